@@ -1,0 +1,17 @@
+#include "platform/threads.h"
+
+#include <system_error>
+#include <thread>
+
+namespace lanxi {
+
+bool StartDetachedThread(std::function<void()> work) {
+    try {
+        std::thread(std::move(work)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+} // namespace lanxi
