@@ -25,11 +25,4 @@ std::string FormatLogLine(const std::tm& time, std::string_view gbkText) {
     return line;
 }
 
-std::tm LocalTimeNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    return t;
-}
-
 } // namespace lanxi

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/local_time.h"
+
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -9,7 +11,5 @@ namespace lanxi {
 std::string FormatLogTimestamp(const std::tm& time);
 // One activity-log line in GBK: time stamp, "：", two blanks, the text, CR LF.
 std::string FormatLogLine(const std::tm& time, std::string_view gbkText);
-// The local time now, for the log.
-std::tm LocalTimeNow();
 
 } // namespace lanxi

@@ -1,4 +1,3 @@
-#include "app/app_state.h"
 #include "app/main_window.h"
 #include "platform/paths.h"
 #include "ui/shared_style_ui.h"
@@ -18,7 +17,6 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(lanxi::ProgramDirectory(), ec);
 
     QApplication app(argc, argv);
-    lanxi::ResetAppState();
     lanxi::CreateSharedUiStyle();
     MainWindow window;
     window.show();

@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
 #include "app/activity_log.h"
-#include "app/app_state.h"
 #include "app/embedded_page.h"
 #include "app/settings.h"
 #include "platform/control_text_ui.h"
@@ -9,6 +8,7 @@
 #include "platform/event_wait_ui.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/program_version.h"
 #include "reader/chapter_ui.h"
 #include "reader/directory_panel_ui.h"
 #include "reader/directory_ui.h"
@@ -31,8 +31,6 @@ using namespace lanxi;
 using namespace lanxi::literals;
 
 namespace {
-
-MainWindow* g_mainWindow = nullptr;
 
 constexpr double kWindowOpacity = 245.0 / 255.0;
 constexpr int kStartupTimerInterval = 500;
@@ -65,24 +63,64 @@ void setPaletteColour(QWidget* w, QPalette::ColorRole role, const QColor& colour
 
 } // namespace
 
-MainWindow* MainWindowHandle() {
-    return g_mainWindow;
-}
-
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::MainWindow>()) {
     ui_->setupUi(this);
     move(50, 50);
     ui_->编辑框2->setPlainText(kHelpText);
     时钟1_ = new QTimer(this);
+    HandControlsToReader();
     BuildContextMenu();
     ConnectControls();
     OnCreated();
 }
 
-MainWindow::~MainWindow() {
-    if (g_mainWindow == this) {
-        g_mainWindow = nullptr;
+MainWindow::~MainWindow() = default;
+
+void MainWindow::HandControlsToReader() {
+    ReaderControls& c = reader_.controls;
+    c.window = this;
+    c.addressBox = ui_->编辑框1;
+    c.addressLabel = ui_->标签1;
+    c.chapterLabel = ui_->标签3;
+    c.readingPane = ui_->编辑框2;
+    c.pageView = ui_->图片显示框;
+    c.statusBar = ui_->状态条1;
+    c.readButton = ui_->读取;
+    c.nextButton = ui_->下一章;
+    c.previousButton = ui_->上一章;
+    c.bookmarkButton = ui_->加书签;
+    c.bookPageButton = ui_->书页按钮;
+    c.directoryButton = ui_->超级按钮1;
+    c.panelToggle = ui_->缩放按钮;
+    c.directoryTree = ui_->树型框1;
+    c.directoryStatus = ui_->标签4;
+    c.openItem = ui_->菜单打开;
+    ReaderHooks& h = reader_.hooks;
+    h.saveLocalPosition = [this] { SaveLocalPosition(); };
+    h.savedLocalPosition = [] { return ReadLocalPosition(SettingsPath()); };
+    h.appendLogText = [this](const QString& text) { AppendLogText(text); };
+    h.showSubject = [this](const QString& subject) { setWindowTitle(ReaderCaption(subject)); };
+}
+
+void MainWindow::ReadAddress(const std::string& address, int site) {
+    reader_.reading.currentSiteIndex = site;
+    ui_->编辑框1->setText(FromGbk(address));
+    ReadAddressBox(reader_);
+}
+
+void MainWindow::LoadDirectory(const std::string& address, int site) {
+    reader_.reading.currentSiteIndex = site;
+    SetTag(ui_->编辑框1, address);
+    LoadChapterDirectory(reader_, address);
+}
+
+void MainWindow::BringUp() {
+    if (isMinimized()) {
+        showNormal();
     }
+    show();
+    raise();
+    activateWindow();
 }
 
 // Start-up steps that need the window, in their order.
@@ -90,7 +128,6 @@ void MainWindow::OnCreated() {
     // Push-button skin, style 1: applied here once the skinned controls exist.
     setWindowOpacity(kWindowOpacity);
     CleanUpdateLeftovers();
-    App().programVersion = kProgramVersion;
     setWindowTitle(windowTitle() + QString::fromLatin1(kProgramVersion));
     LoadSettings();
     WriteStartPage(StartPagePath()); // a failed write leaves the hidden box empty, no more
@@ -100,9 +137,8 @@ void MainWindow::OnCreated() {
     }
     // The announcement and the silent update check hang off this timer's ticks.
     时钟1_->setInterval(kStartupTimerInterval);
-    g_mainWindow = this;
     RegisterDropTarget(true);
-    AppendLog(App().hotkeysRegistered ? "真"_gbk : "假"_gbk);
+    AppendLog(hotkeysRegistered_ ? "真"_gbk : "假"_gbk);
     // The window is shaped by its background picture here with the window chrome.
 }
 
@@ -111,9 +147,9 @@ void MainWindow::LoadSettings() {
     ui_->编辑框1->setText(FromGbk(s.lastAddress));
     SetTag(ui_->编辑框1, s.lastAddress);
 
-    App().windowStyle = static_cast<int>(std::clamp<long long>(s.windowStyle, -1000, 1000));
+    windowStyle_ = static_cast<int>(std::clamp<long long>(s.windowStyle, -1000, 1000));
     // Styles 1..3 skin the side panel's buttons once the skinned controls exist.
-    ui_->组合框2->setCurrentIndex(App().windowStyle - 1);
+    ui_->组合框2->setCurrentIndex(windowStyle_ - 1);
 
     ApplyBackgroundColour(colourFromValue(s.background));
     ApplyTextColour(colourFromValue(s.textColour));
@@ -125,30 +161,32 @@ void MainWindow::LoadSettings() {
     ui_->颜色->setColour(ui_->编辑框2->palette().color(QPalette::Text));
 
     if (s.directoryCollapsed) {
-        CollapseDirectoryPanel(*ui_);
+        CollapseDirectoryPanel(reader_);
     } else {
-        App().directoryCollapsed = false;
+        reader_.panel.directoryCollapsed = false;
     }
     // The bookshelf database is opened here with the bookshelf.
-    App().readerBusy = 1;
+    reader_.reading.readerBusy = true;
 }
 
 void MainWindow::SaveSettings() {
     Settings s;
     s.background = valueFromColour(ui_->编辑框2->palette().color(QPalette::Base));
-    s.windowStyle = App().windowStyle;
+    s.windowStyle = windowStyle_;
     s.textColour = valueFromColour(ui_->编辑框2->palette().color(QPalette::Text));
     s.fontSize = ui_->编辑框2->font().pointSize();
     s.lastAddress = ToGbk(ui_->编辑框1->text());
-    s.directoryCollapsed = App().directoryCollapsed;
-    WriteSettings(SettingsPath(), s);
+    s.directoryCollapsed = reader_.panel.directoryCollapsed;
+    // Shut-down goes on when the file cannot be written; there is nobody left to tell.
+    (void)WriteSettings(SettingsPath(), s);
 }
 
 void MainWindow::SaveLocalPosition() {
     if (Tag(ui_->标签3) != "真"_gbk) {
         return;
     }
-    WriteLocalPosition(SettingsPath(), ToGbk(ui_->状态条1->partText(2)) + "|" + Tag(ui_->读取));
+    (void)WriteLocalPosition(SettingsPath(),
+                             ToGbk(ui_->状态条1->partText(2)) + "|" + Tag(ui_->读取));
     SetTag(ui_->标签3, "");
 }
 
@@ -163,8 +201,8 @@ void MainWindow::AppendLogText(const QString& text) {
 }
 
 QString MainWindow::ReaderCaption(const QString& subject) {
-    return subject + QStringLiteral(" - 岚溪小说阅读器 v") +
-           QString::fromStdString(App().programVersion) + QStringLiteral("  by:岚溪少年");
+    return subject + QStringLiteral(" - 岚溪小说阅读器 v") + QString::fromLatin1(kProgramVersion) +
+           QStringLiteral("  by:岚溪少年");
 }
 
 void MainWindow::ApplyBackgroundColour(const QColor& colour) {
@@ -189,7 +227,8 @@ void MainWindow::LayoutMainWindow() {
     ui_->编辑框2->resize(ui_->编辑框2->width(), h - 95);
     ui_->外形框1->move(w - 85, ui_->外形框1->y());
     ui_->状态条1->setGeometry(5, ui_->编辑框2->height() + 63, w - 10, 20);
-    const int paneWidth = w - 230 + (App().directoryCollapsed ? App().savedDirectoryWidth : 0);
+    const PanelState& panel = reader_.panel;
+    const int paneWidth = w - 230 + (panel.directoryCollapsed ? panel.savedDirectoryWidth : 0);
     ui_->编辑框2->resize(paneWidth, ui_->编辑框2->height());
     ui_->编辑框1->resize(paneWidth - ui_->标签1->width() + 1, ui_->编辑框1->height());
     ui_->标签3->resize(ui_->编辑框1->width() + ui_->标签1->width(), ui_->标签3->height());
@@ -232,23 +271,23 @@ void MainWindow::ShowMainMenu(bool showOpenItem) {
 
 void MainWindow::ConnectControls() {
     connect(ui_->菜单退出, &QAction::triggered, this, &QWidget::close);
-    connect(ui_->读取, &QPushButton::clicked, this, [this] { ReadAddressBox(*this); });
-    connect(ui_->下一章, &QPushButton::clicked, this, [this] { ReadNextChapter(*this); });
-    connect(ui_->上一章, &QPushButton::clicked, this, [this] { ReadPreviousChapter(*this); });
+    connect(ui_->读取, &QPushButton::clicked, this, [this] { ReadAddressBox(reader_); });
+    connect(ui_->下一章, &QPushButton::clicked, this, [this] { ReadNextChapter(reader_); });
+    connect(ui_->上一章, &QPushButton::clicked, this, [this] { ReadPreviousChapter(reader_); });
     connect(ui_->菜单打开网络地址, &QAction::triggered, this,
-            [this] { OpenNetworkAddress(*this); });
-    connect(ui_->菜单打开, &QAction::triggered, this, [this] { OpenDirectoryChapter(*this); });
+            [this] { OpenNetworkAddress(reader_); });
+    connect(ui_->菜单打开, &QAction::triggered, this, [this] { OpenDirectoryChapter(reader_); });
     connect(ui_->树型框1, &QTreeWidget::itemDoubleClicked, this,
-            [this] { OpenDirectoryChapter(*this); });
+            [this] { OpenDirectoryChapter(reader_); });
     connect(ui_->超级按钮1, &QPushButton::clicked, this,
-            [this] { LoadDirectoryFromAddressBox(*this); });
+            [this] { LoadDirectoryFromAddressBox(reader_); });
     connect(ui_->菜单打开TXT小说, &QAction::triggered, this,
-            [this] { OpenLocalTextWithDialog(*this); });
+            [this] { OpenLocalTextWithDialog(reader_); });
     ui_->标签3->installEventFilter(this);
     connect(ui_->图片显示框, &HtmlBox::progress, this, &MainWindow::ShowBrowserProgress);
     connect(ui_->按钮1, &QPushButton::clicked, this,
             [this] { ui_->编辑框3->setVisible(!ui_->编辑框3->isVisible()); });
-    connect(ui_->缩放按钮, &QPushButton::clicked, this, [this] { ToggleDirectoryPanel(*ui_); });
+    connect(ui_->缩放按钮, &QPushButton::clicked, this, [this] { ToggleDirectoryPanel(reader_); });
     connect(ui_->编辑框1, &QLineEdit::textChanged, this,
             [this](const QString& text) { SetTag(ui_->编辑框1, ToGbk(text)); });
 
@@ -286,7 +325,7 @@ void MainWindow::ShutDown() {
     shutDownDone_ = true;
     SaveSettings();
     SaveLocalPosition();
-    App().directoryLoadStop = 1;
+    reader_.reading.directoryLoadStop = true;
     // The bookshelf, category and book-information windows are closed here once they exist,
     // then the bookshelf database and the global hotkeys are released.
     RegisterDropTarget(false);
@@ -321,14 +360,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             const QList<QUrl> urls = drop->mimeData()->urls();
             if (!urls.isEmpty() && urls.first().isLocalFile()) {
                 drop->acceptProposedAction();
-                OpenLocalText(*this, urls.first().toLocalFile());
+                OpenLocalText(reader_, urls.first().toLocalFile());
             }
             return true;
         }
     }
     if (watched == ui_->标签3 && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        OpenLocalTextWithDialog(*this);
+        OpenLocalTextWithDialog(reader_);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -1,4 +1,7 @@
 #pragma once
+#include "reader/reader_commands.h"
+#include "reader/reader_ui.h"
+
 #include <QColor>
 #include <QWidget>
 #include <memory>
@@ -12,14 +15,17 @@ class QTimer;
 
 // The reader window: directory on the left, address row and reading pane in the middle, the
 // command panel on the right. Construction runs the start-up steps that need the window;
-// a confirmed close runs the shut-down steps.
-class MainWindow : public QWidget {
+// a confirmed close runs the shut-down steps. Other windows reach the reader through its
+// ReaderCommands.
+class MainWindow : public QWidget, public lanxi::ReaderCommands {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    Ui::MainWindow& controls() { return *ui_; }
+    // The reading code's controls and state (tests look at the state through it).
+    lanxi::ReaderContext& reader() { return reader_; }
+    int windowStyle() const { return windowStyle_; }
     QMenu* contextMenu() const { return 右键菜单_; }
     QTimer* startupTimer() const { return 时钟1_; }
 
@@ -28,6 +34,10 @@ public:
     void AppendLogText(const QString& text);
     // The window caption while `subject` (a book title, "本地图书") is shown.
     static QString ReaderCaption(const QString& subject);
+
+    void ReadAddress(const std::string& address, int site) override;
+    void LoadDirectory(const std::string& address, int site) override;
+    void BringUp() override;
     void ApplyBackgroundColour(const QColor& colour);
     void ApplyTextColour(const QColor& colour);
     void LoadSettings();
@@ -45,15 +55,16 @@ protected:
 private:
     void OnCreated();
     void ConnectControls();
+    void HandControlsToReader();
     void BuildContextMenu();
     void ShutDown();
     void RegisterDropTarget(bool on);
 
     std::unique_ptr<Ui::MainWindow> ui_;
+    lanxi::ReaderContext reader_;
     QMenu* 右键菜单_ = nullptr;
     QTimer* 时钟1_ = nullptr;
+    int windowStyle_ = 0; // skin 1..3
+    bool hotkeysRegistered_ = false;
     bool shutDownDone_ = false;
 };
-
-// The main window once it exists; hotkeys and other windows reach the reader through it.
-MainWindow* MainWindowHandle();

@@ -22,6 +22,7 @@ struct Transfer {
     std::string body;
     std::string headers;
     bool sawSetCookie = false;
+    bool tooLarge = false;
     const std::atomic<bool>* cancel = nullptr;
 };
 
@@ -29,6 +30,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
     if (t->body.size() + n > kMaxBodyBytes) {
+        t->tooLarge = true;
         return 0; // aborts the transfer: a body this large is not a page
     }
     t->body.append(data, n);
@@ -122,7 +124,75 @@ std::unique_ptr<curl_slist, SlistDeleter> headerList(const PreparedHeaders& prep
     return std::unique_ptr<curl_slist, SlistDeleter>(list);
 }
 
+HttpError errorOf(CURLcode code, const Transfer& transfer) {
+    if (transfer.tooLarge) {
+        return HttpError::TooLarge; // libcurl reports only that the body was not taken
+    }
+    switch (code) {
+    case CURLE_OK:
+        return HttpError::None;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpError::HostNotFound;
+    case CURLE_COULDNT_CONNECT:
+        return HttpError::Refused;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpError::TimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_USE_SSL_FAILED:
+        return HttpError::Tls;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return HttpError::TooManyRedirects;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return HttpError::Cancelled;
+    default:
+        return HttpError::Other;
+    }
+}
+
+// The texts below name these limits.
+static_assert(kMaxRedirects == 10);
+static_assert(kMaxBodyBytes == 64u * 1024 * 1024);
+
 } // namespace
+
+std::string_view HttpErrorText(HttpError error) {
+    switch (error) {
+    case HttpError::None:
+        return "no error";
+    case HttpError::BadMethod:
+        return "a method other than GET or POST";
+    case HttpError::HostNotFound:
+        return "host not found";
+    case HttpError::Refused:
+        return "connection refused";
+    case HttpError::TimedOut:
+        return "timed out";
+    case HttpError::Tls:
+        return "the secure connection (TLS) failed";
+    case HttpError::TooManyRedirects:
+        return "more than 10 redirects";
+    case HttpError::TooLarge:
+        return "a body over 64 MiB";
+    case HttpError::Cancelled:
+        return "cancelled";
+    case HttpError::Other:
+        break;
+    }
+    return "no usable answer";
+}
 
 int EffectiveTimeoutSeconds(int timeoutSeconds) {
     return timeoutSeconds > 0 ? std::min(timeoutSeconds, kMaxTimeoutSeconds)
@@ -163,11 +233,13 @@ HttpResult PerformHttpRequest(const HttpRequest& request, const std::atomic<bool
     HttpResult result;
     PreparedHeaders prepared = PrepareRequestHeaders(request);
     if (!prepared.accepted) {
+        result.error = HttpError::BadMethod;
         return result;
     }
     EnsureCurlInitialised();
     std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
     if (!handle) {
+        result.error = HttpError::Other;
         return result;
     }
     CURL* h = handle.get();
@@ -228,6 +300,7 @@ HttpResult PerformHttpRequest(const HttpRequest& request, const std::atomic<bool
         cookies.save();
     }
     if (code != CURLE_OK) {
+        result.error = errorOf(code, transfer);
         return result;
     }
     result.completed = true;
@@ -244,10 +317,15 @@ std::string HttpFetch(const HttpRequest& request, std::string* headersOut) {
     return std::move(r.body);
 }
 
-std::string FetchPageText(std::string_view url) {
+FetchPageResult FetchPage(std::string_view url) {
     HttpRequest request;
     request.url = std::string(url);
-    return std::string(gbk::untilNul(HttpFetch(request)));
+    HttpResult r = PerformHttpRequest(request);
+    return {std::string(gbk::untilNul(r.body)), r.error};
+}
+
+std::string FetchPageText(std::string_view url) {
+    return FetchPage(url).text;
 }
 
 } // namespace lanxi

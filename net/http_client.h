@@ -1,9 +1,11 @@
 #pragma once
 // One HTTP request, presented to sites as a desktop browser: fixed user agent, Accept,
 // Referer and Accept-Language headers, cookies from the shared store. The body comes back
-// as raw bytes (pages are GBK); any failure gives an empty body.
+// as raw bytes (pages are GBK); any failure gives an empty body. An error status (404, 500)
+// is no failure: its page is the body.
 #include <atomic>
 #include <string>
+#include <string_view>
 
 namespace lanxi {
 
@@ -23,8 +25,26 @@ struct HttpRequest {
     CookieStore* cookies = nullptr;
 };
 
+// Why a request gave no answer, for messages.
+enum class HttpError {
+    None,             // completed
+    BadMethod,        // a method other than GET or POST; nothing was sent
+    HostNotFound,     // the site's (or the proxy's) name does not resolve
+    Refused,          // no connection could be made
+    TimedOut,         // the time-out passed, connecting or waiting for the answer
+    Tls,              // the secure connection could not be set up
+    TooManyRedirects, // more than kMaxRedirects
+    TooLarge,         // a body over kMaxBodyBytes
+    Cancelled,        // the caller's cancel flag was set
+    Other,
+};
+
+// The reason in plain English, lower case, e.g. "connection refused".
+std::string_view HttpErrorText(HttpError error);
+
 struct HttpResult {
     bool completed = false; // false: failure, time-out or cancellation; body and headers empty
+    HttpError error = HttpError::None; // None exactly when completed
     std::string body;
     std::string headers; // raw header block of the final response, CR LF separated
 };
@@ -51,6 +71,13 @@ std::string HttpFetch(const HttpRequest& request, std::string* headersOut = null
 
 // A plain GET of `url` (all defaults), the body taken as GBK text up to its first NUL byte.
 std::string FetchPageText(std::string_view url);
+
+// FetchPageText with the reason when the fetch failed (the text is then empty).
+struct FetchPageResult {
+    std::string text;
+    HttpError error = HttpError::None;
+};
+FetchPageResult FetchPage(std::string_view url);
 
 // The header block a request carries beyond the client's own lines: extraHeaders completed
 // with the default Accept, Referer and Accept-Language lines (each only when absent) and,

@@ -42,9 +42,9 @@ std::string UrlHost(std::string_view url, bool keepPort) {
 }
 
 std::string UrlPath(std::string_view url) {
-    std::string host = UrlHost(url, false);
-    gbk::Pos h = gbk::find(url, host, 1, true);
-    gbk::Pos slash = gbk::find(url, "/", h, true);
+    // The host is looked for where it starts: a host such as "t" or "p" is also a piece of
+    // the scheme's name.
+    gbk::Pos slash = gbk::find(url, "/", hostStart(url), true);
     if (slash == gbk::kNotFound) {
         return "/";
     }

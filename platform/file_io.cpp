@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,17 +14,32 @@
 
 namespace lanxi {
 
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, size_t maxBytes) {
-    // Only regular files: a folder or a device would report a size that is no size at all.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return std::nullopt;
+FileReadError FileReadProblem(const std::filesystem::path& path, size_t maxBytes) {
+    // Only regular files: a folder or a device would report a size that is no size at all,
+    // and opening a pipe would wait for a writer.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return FileReadError::NotAFile;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        return FileReadError::TooLarge;
+    }
+    return FileReadError::None;
+}
+
+FileReadResult ReadFileWithReason(const std::filesystem::path& path, size_t maxBytes) {
+    FileReadResult result;
+    result.error = FileReadProblem(path, maxBytes);
+    if (result.error != FileReadError::None) {
+        return result;
     }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f) {
-        return std::nullopt;
+        result.error = FileReadError::Unreadable;
+        return result;
     }
     std::string bytes;
+    std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (!ec && size <= maxBytes) {
         bytes.reserve(static_cast<size_t>(size));
@@ -33,14 +49,25 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, size
     size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
         if (bytes.size() + got > maxBytes) {
-            return std::nullopt;
+            result.error = FileReadError::TooLarge;
+            return result;
         }
         bytes.append(chunk, got);
     }
     if (std::ferror(f.get())) {
+        result.error = FileReadError::Unreadable;
+        return result;
+    }
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, size_t maxBytes) {
+    FileReadResult r = ReadFileWithReason(path, maxBytes);
+    if (r.error != FileReadError::None) {
         return std::nullopt;
     }
-    return bytes;
+    return std::move(r.bytes);
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {

@@ -147,16 +147,30 @@ std::string IniReadText(std::string_view text, std::string_view section, std::st
 
 namespace {
 
+// The value as one line, in one extra pair of quotes when reading would otherwise trim or
+// unquote it, so that what is written reads back exactly.
+std::string quotedIfReadChanges(std::string_view value) {
+    std::string line;
+    line.reserve(value.size() + 2);
+    for (char c : value) {
+        if (c != '\r' && c != '\n') {
+            line += c;
+        }
+    }
+    if (line.empty()) {
+        return line;
+    }
+    const bool blankAtAnEnd = trimBlanks(line).size() != line.size();
+    const bool quoted = line.size() >= 2 && line.front() == '"' && line.back() == '"';
+    return blankAtAnEnd || quoted ? '"' + line + '"' : line;
+}
+
 // Applies one write to the file text in memory.
 void applyWrite(std::string& text, std::string_view section, std::string_view key,
                 std::string_view value) {
     std::string entry(trimBlanks(key));
     entry += '=';
-    for (char c : value) {
-        if (c != '\r' && c != '\n') {
-            entry += c;
-        }
-    }
+    entry += quotedIfReadChanges(value);
     std::vector<Line> lines = splitLines(text);
     KeyLocation loc = locate(text, lines, section, key);
     if (loc.key) {
@@ -164,13 +178,17 @@ void applyWrite(std::string& text, std::string_view section, std::string_view ke
         text.replace(line.begin, line.end - line.begin, entry);
     } else if (loc.header) {
         const Line& after = lines[loc.lastContent];
-        if (after.next == after.end) { // last line of the file, no line break yet
-            text.insert(after.end, "\r\n" + entry);
+        if (after.next == text.size() && text.back() != '\n') {
+            // Last line of the file without a line feed: a lone CR there ends the line, so it
+            // becomes CR LF instead of running into the new entry.
+            text.replace(after.end, after.next - after.end, "\r\n" + entry);
         } else {
             text.insert(after.next, entry + "\r\n");
         }
     } else {
-        if (!text.empty() && text.back() != '\n') {
+        if (!text.empty() && text.back() == '\r') {
+            text += '\n';
+        } else if (!text.empty() && text.back() != '\n') {
             text += "\r\n";
         }
         text += "[";

@@ -21,9 +21,11 @@ std::string IniReadText(std::string_view text, std::string_view section, std::st
 
 // Replaces the key's line (or adds the key at the end of its section, or the section at the
 // end of the file) and keeps every other byte. New lines end in CR LF. The file is replaced
-// atomically. Line breaks inside the value are dropped, since they would split the line.
-bool IniWrite(const std::filesystem::path& path, std::string_view section, std::string_view key,
-              std::string_view value);
+// atomically. Line breaks inside the value are dropped, since they would split the line; a
+// value with blanks at an end or in enclosing quotes is written in one more pair of quotes,
+// so it reads back as written.
+[[nodiscard]] bool IniWrite(const std::filesystem::path& path, std::string_view section,
+                            std::string_view key, std::string_view value);
 
 struct IniEntry {
     std::string section;
@@ -31,6 +33,7 @@ struct IniEntry {
     std::string value;
 };
 // Several writes in order, replacing the file once: all of them land or none does.
-bool IniWriteAll(const std::filesystem::path& path, const std::vector<IniEntry>& entries);
+[[nodiscard]] bool IniWriteAll(const std::filesystem::path& path,
+                               const std::vector<IniEntry>& entries);
 
 } // namespace lanxi

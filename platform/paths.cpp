@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +81,11 @@ std::filesystem::path absoluteOrAsGiven(const std::filesystem::path& p) {
 
 PathOverrides TakePathOverrides(std::vector<std::string>& args) {
     PathOverrides o;
+    auto report = [&o](std::string problem) {
+        if (o.error.empty()) {
+            o.error = std::move(problem);
+        }
+    };
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -88,12 +94,19 @@ PathOverrides TakePathOverrides(std::vector<std::string>& args) {
             break;
         }
         auto take = [&](const std::string& flag, std::filesystem::path& into) {
-            if (a == flag && i + 1 < args.size()) {
-                into = args[++i];
+            if (a == flag) {
+                if (i + 1 < args.size()) {
+                    into = args[++i];
+                } else {
+                    report(flag + " needs a folder");
+                }
                 return true;
             }
             if (a.rfind(flag + "=", 0) == 0) {
                 into = a.substr(flag.size() + 1);
+                if (into.empty()) {
+                    report(flag + " needs a folder");
+                }
                 return true;
             }
             return false;
@@ -103,16 +116,31 @@ PathOverrides TakePathOverrides(std::vector<std::string>& args) {
         }
     }
     args = rest;
+    // Names where each folder came from, for the message about it.
+    std::string homeFrom = "--home";
+    std::string configFrom = "--config";
     if (o.home.empty()) {
         if (const char* h = std::getenv("LANXI_HOME"); h && *h) {
             o.home = h;
+            homeFrom = "LANXI_HOME";
         }
     }
     if (o.config.empty()) {
         if (const char* c = std::getenv("LANXI_CONFIG"); c && *c) {
             o.config = c;
+            configFrom = "LANXI_CONFIG";
         }
     }
+    // A folder that does not exist yet is made when needed; a file in its place never works.
+    auto checkFolder = [&report](const std::filesystem::path& path, const std::string& from) {
+        std::error_code ec;
+        if (!path.empty() && std::filesystem::exists(path, ec) &&
+            !std::filesystem::is_directory(path, ec)) {
+            report(from + " names a file, not a folder: " + path.string());
+        }
+    };
+    checkFolder(o.home, homeFrom);
+    checkFolder(o.config, configFrom);
     return o;
 }
 

@@ -14,10 +14,14 @@ struct PathOverrides {
     std::filesystem::path home;   // empty: not given
     std::filesystem::path config; // empty: not given
     std::filesystem::path temp;   // empty: a private folder under the system's temporary folder
+    // The first problem with what was given, e.g. "--home needs a folder"; empty when none.
+    // The folders above are still usable as before: a missing value counts as not given.
+    std::string error;
 };
 
 // Takes --home DIR and --config DIR (also --home=DIR) out of args, falling back to the
-// environment variables; the remaining arguments stay in args.
+// environment variables; the remaining arguments stay in args. A flag without its folder (the
+// last argument, or "--home=") and a folder that is an existing file are reported in error.
 PathOverrides TakePathOverrides(std::vector<std::string>& args);
 
 // Sets the folders for the whole process.

@@ -1,15 +1,13 @@
 #include "reader/chapter_ui.h"
 
-#include "app/activity_log.h"
-#include "app/app_state.h"
 #include "app/embedded_page.h"
-#include "app/main_window.h"
 #include "net/http_fetch_ui.h"
 #include "net/url.h"
 #include "platform/control_text_ui.h"
 #include "platform/dialogs_ui.h"
 #include "platform/event_wait_ui.h"
 #include "platform/file_io.h"
+#include "platform/local_time.h"
 #include "platform/paths.h"
 #include "reader/chapter_page.h"
 #include "reader/directory.h"
@@ -18,7 +16,15 @@
 #include "rules/site_rules.h"
 #include "text/gbk_convert.h"
 #include "text/gbk_text.h"
-#include "ui_main_window.h"
+#include "ui/html_box.h"
+#include "ui/part_status_bar.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 
 namespace lanxi {
 
@@ -31,19 +37,21 @@ const QString kFailureText =
     QStringLiteral("无法读取内容，请确保已连接到网络，如还有问题请到 "
                    "http://lanxi.localhost:8733/bug.html 提交BUG ，我们将尽快解决！");
 
-void showImageChapter(MainWindow& window, const std::string& siteBase) {
-    Ui::MainWindow& ui = window.controls();
-    AppState& app = App();
-    app.chapterContent = AbsoluteImageSources(app.chapterContent, siteBase);
-    const std::string page = ImageChapterPage(app.workingBook.title, app.workingBook.chapterTitle,
-                                              app.chapterContent, StartPageBytes());
-    WriteFileAtomically(CapturePath(), page);
+void showImageChapter(ReaderContext& reader, const std::string& siteBase) {
+    const ReaderControls& ui = reader.controls;
+    ReadingState& state = reader.reading;
+    state.chapterContent = AbsoluteImageSources(state.chapterContent, siteBase);
+    const std::string page =
+        ImageChapterPage(state.workingBook.title, state.workingBook.chapterTitle,
+                         state.chapterContent, StartPageBytes());
+    // A picture page that cannot be written is still shown from memory.
+    (void)WriteFileAtomically(CapturePath(), page);
     ProcessPendingMessages();
-    ui.图片显示框->showPage(FromGbk(page));
-    ui.图片显示框->show();
-    ui.图片显示框->setFocus();
-    window.AppendLogText(
-        FromGbkLines(FormatImageLogDate(LocalTimeNow()) + "\r\n" + app.chapterContent));
+    ui.pageView->showPage(FromGbk(page));
+    ui.pageView->show();
+    ui.pageView->setFocus();
+    reader.hooks.appendLogText(
+        FromGbkLines(FormatImageLogDate(LocalTimeNow()) + "\r\n" + state.chapterContent));
 }
 
 } // namespace
@@ -52,9 +60,9 @@ std::filesystem::path CapturePath() {
     return TempFilePath("caiji.temp");
 }
 
-void ReadChapter(MainWindow& window, std::string& address) {
-    Ui::MainWindow& ui = window.controls();
-    AppState& app = App();
+void ReadChapter(ReaderContext& reader, std::string& address) {
+    const ReaderControls& ui = reader.controls;
+    ReadingState& state = reader.reading;
     // Counts the whole read: events run while the page is fetched and while a picture
     // chapter is shown.
     struct ReadInProgress {
@@ -63,24 +71,25 @@ void ReadChapter(MainWindow& window, std::string& address) {
         ~ReadInProgress() { --reads; }
         ReadInProgress(const ReadInProgress&) = delete;
         ReadInProgress& operator=(const ReadInProgress&) = delete;
-    } inProgress(app.chapterReads);
-    app.readerBusy = 1;
-    for (QWidget* w : {static_cast<QWidget*>(ui.书页按钮), static_cast<QWidget*>(ui.超级按钮1),
-                       static_cast<QWidget*>(ui.上一章), static_cast<QWidget*>(ui.下一章),
-                       static_cast<QWidget*>(ui.读取)}) {
+    } inProgress(state.chapterReads);
+    state.readerBusy = true;
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui.bookPageButton), static_cast<QWidget*>(ui.directoryButton),
+          static_cast<QWidget*>(ui.previousButton), static_cast<QWidget*>(ui.nextButton),
+          static_cast<QWidget*>(ui.readButton)}) {
         w->setEnabled(false);
     }
-    ui.图片显示框->hide();
-    ui.菜单打开->setVisible(false);
-    window.SaveLocalPosition();
-    if (window.isMinimized()) {
-        window.showNormal();
+    ui.pageView->hide();
+    ui.openItem->setVisible(false);
+    reader.hooks.saveLocalPosition();
+    if (ui.window->isMinimized()) {
+        ui.window->showNormal();
     }
-    ui.状态条1->setPartText(1, QString());
-    ui.状态条1->setPartText(2, QString());
-    ui.编辑框2->setPlainText(kReadingText);
+    ui.statusBar->setPartText(1, QString());
+    ui.statusBar->setPartText(2, QString());
+    ui.readingPane->setPlainText(kReadingText);
 
-    const ChapterRules rules = ReadChapterRules(app.currentSiteIndex);
+    const ChapterRules rules = ReadChapterRules(state.currentSiteIndex);
     address = CompleteSiteAddress(address, rules.siteBase);
     WaitProcessingMessages(1);
     const std::string page = FetchPageTextWaiting(address);
@@ -88,105 +97,104 @@ void ReadChapter(MainWindow& window, std::string& address) {
 
     const ChapterPage chapter = ParseChapterPage(page, rules, address);
     if (chapter.titleFound) {
-        ui.下一章->setEnabled(true);
-        ui.上一章->setEnabled(true);
-        ui.下一章->setText(QStringLiteral("下一章/&→"));
-        ui.上一章->setText(QStringLiteral("上一章/&←"));
-        ui.图片显示框->hide();
-        app.workingBook.chapterTitle = chapter.chapterTitle;
-        app.workingBook.title = chapter.title;
-        window.setWindowTitle(MainWindow::ReaderCaption(FromGbk(chapter.title)));
-        SetTag(ui.读取, chapter.chapterTitle);
+        ui.nextButton->setEnabled(true);
+        ui.previousButton->setEnabled(true);
+        ui.nextButton->setText(QStringLiteral("下一章/&→"));
+        ui.previousButton->setText(QStringLiteral("上一章/&←"));
+        ui.pageView->hide();
+        state.workingBook.chapterTitle = chapter.chapterTitle;
+        state.workingBook.title = chapter.title;
+        reader.hooks.showSubject(FromGbk(chapter.title));
+        SetTag(ui.readButton, chapter.chapterTitle);
     }
-    app.workingBook.bookId = chapter.bookId;
-    app.chapterContent = chapter.content;
+    state.workingBook.bookId = chapter.bookId;
+    state.chapterContent = chapter.content;
 
     if (chapter.ok) {
-        ui.标签3->setText(FromGbk(app.workingBook.chapterTitle));
+        ui.chapterLabel->setText(FromGbk(state.workingBook.chapterTitle));
         if (chapter.isImage) {
-            showImageChapter(window, rules.siteBase);
+            showImageChapter(reader, rules.siteBase);
         } else {
-            ui.编辑框2->setPlainText(FromGbkLines(app.chapterContent));
-            ui.编辑框2->setFocus();
+            ui.readingPane->setPlainText(FromGbkLines(state.chapterContent));
+            ui.readingPane->setFocus();
         }
-        ui.加书签->setEnabled(true);
+        ui.bookmarkButton->setEnabled(true);
     } else {
-        ui.编辑框2->setPlainText(kFailureText);
+        ui.readingPane->setPlainText(kFailureText);
     }
 
     if (chapter.isLast) {
-        ui.下一章->setText(QStringLiteral("最后一章"));
-        ui.下一章->setEnabled(false);
+        ui.nextButton->setText(QStringLiteral("最后一章"));
+        ui.nextButton->setEnabled(false);
     } else {
-        SetTag(ui.下一章, chapter.nextUrl);
+        SetTag(ui.nextButton, chapter.nextUrl);
     }
     if (chapter.isFirst) {
-        ui.上一章->setText(QStringLiteral("第一章了"));
-        ui.上一章->setEnabled(false);
+        ui.previousButton->setText(QStringLiteral("第一章了"));
+        ui.previousButton->setEnabled(false);
     } else {
-        SetTag(ui.上一章, chapter.prevUrl);
+        SetTag(ui.previousButton, chapter.prevUrl);
     }
-    SetTag(ui.加书签, address);
-    app.urlBookId = UrlLastSegment(address, 1);
-    SetTag(ui.编辑框1, address);
-    SetTag(ui.书页按钮, chapter.bookId);
-    app.readerBusy = 0;
-    ui.书页按钮->setEnabled(true);
-    ui.超级按钮1->setEnabled(true);
-    ui.读取->setEnabled(true);
+    SetTag(ui.bookmarkButton, address);
+    state.urlBookId = UrlLastSegment(address, 1);
+    SetTag(ui.addressBox, address);
+    SetTag(ui.bookPageButton, chapter.bookId);
+    state.readerBusy = false;
+    ui.bookPageButton->setEnabled(true);
+    ui.directoryButton->setEnabled(true);
+    ui.readButton->setEnabled(true);
 }
 
-void ReadAddressBox(MainWindow& window) {
-    Ui::MainWindow& ui = window.controls();
-    ui.加书签->setEnabled(true);
-    std::string address = ToGbk(ui.编辑框1->text());
-    ReadChapter(window, address);
+void ReadAddressBox(ReaderContext& reader) {
+    reader.controls.bookmarkButton->setEnabled(true);
+    std::string address = ToGbk(reader.controls.addressBox->text());
+    ReadChapter(reader, address);
 }
 
 namespace {
 // In local-text mode the chapter buttons turn pages; otherwise they read the address their
 // tag holds.
-void readNeighbour(MainWindow& window, QWidget* button, PageDirection localDirection) {
-    Ui::MainWindow& ui = window.controls();
-    if (Tag(ui.标签3) == "真"_gbk) {
-        ShowLocalPage(window, localDirection, true);
+void readNeighbour(ReaderContext& reader, QWidget* button, PageDirection localDirection) {
+    const ReaderControls& ui = reader.controls;
+    if (Tag(ui.chapterLabel) == "真"_gbk) {
+        ShowLocalPage(reader, localDirection, true);
         return;
     }
-    ui.编辑框1->setText(FromGbk(Tag(button)));
-    std::string address = ToGbk(ui.编辑框1->text());
-    ReadChapter(window, address);
+    ui.addressBox->setText(FromGbk(Tag(button)));
+    std::string address = ToGbk(ui.addressBox->text());
+    ReadChapter(reader, address);
 }
 } // namespace
 
-void ReadNextChapter(MainWindow& window) {
-    readNeighbour(window, window.controls().下一章, PageDirection::Next);
+void ReadNextChapter(ReaderContext& reader) {
+    readNeighbour(reader, reader.controls.nextButton, PageDirection::Next);
 }
 
-void ReadPreviousChapter(MainWindow& window) {
-    readNeighbour(window, window.controls().上一章, PageDirection::Previous);
+void ReadPreviousChapter(ReaderContext& reader) {
+    readNeighbour(reader, reader.controls.previousButton, PageDirection::Previous);
 }
 
-void OpenNetworkAddress(MainWindow& window) {
+void OpenNetworkAddress(ReaderContext& reader) {
     std::optional<QString> entered =
-        AppDialogs().inputBox(&window, QStringLiteral("输入完整的小说书页地址"),
+        AppDialogs().inputBox(reader.controls.window, QStringLiteral("输入完整的小说书页地址"),
                               QStringLiteral("打开网络小说"), QString());
     if (!entered || entered->isEmpty()) {
         return;
     }
     std::string address = ToGbk(*entered);
-    ReadChapter(window, address);
+    ReadChapter(reader, address);
 }
 
-void OpenDirectoryChapter(MainWindow& window) {
-    Ui::MainWindow& ui = window.controls();
-    QTreeWidgetItem* item = ui.树型框1->currentItem();
+void OpenDirectoryChapter(ReaderContext& reader) {
+    const ReaderControls& ui = reader.controls;
+    QTreeWidgetItem* item = ui.directoryTree->currentItem();
     if (!item) {
         return;
     }
     const long long number = item->data(0, Qt::UserRole).toLongLong();
-    std::string address = ChapterAddressFromTemplate(Tag(ui.树型框1), number);
-    ui.编辑框1->setText(FromGbk(address));
-    ReadChapter(window, address);
+    std::string address = ChapterAddressFromTemplate(Tag(ui.directoryTree), number);
+    ui.addressBox->setText(FromGbk(address));
+    ReadChapter(reader, address);
 }
 
 } // namespace lanxi

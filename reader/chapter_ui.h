@@ -1,8 +1,8 @@
 #pragma once
+#include "reader/reader_ui.h"
+
 #include <filesystem>
 #include <string>
-
-class MainWindow;
 
 namespace lanxi {
 
@@ -11,13 +11,13 @@ std::filesystem::path CapturePath();
 
 // Reads and shows one chapter with the rules of the current site. `address` receives the
 // completed absolute address when it was relative.
-void ReadChapter(MainWindow& window, std::string& address);
+void ReadChapter(ReaderContext& reader, std::string& address);
 
 // The commands that start a read.
-void ReadAddressBox(MainWindow& window);       // 读取
-void ReadNextChapter(MainWindow& window);      // 下一章 (or the next local page)
-void ReadPreviousChapter(MainWindow& window);  // 上一章 (or the previous local page)
-void OpenNetworkAddress(MainWindow& window);   // menu 打开网络地址
-void OpenDirectoryChapter(MainWindow& window); // tree double click, menu 打开
+void ReadAddressBox(ReaderContext& reader);       // 读取
+void ReadNextChapter(ReaderContext& reader);      // 下一章 (or the next local page)
+void ReadPreviousChapter(ReaderContext& reader);  // 上一章 (or the previous local page)
+void OpenNetworkAddress(ReaderContext& reader);   // menu 打开网络地址
+void OpenDirectoryChapter(ReaderContext& reader); // tree double click, menu 打开
 
 } // namespace lanxi

@@ -1,7 +1,12 @@
 #include "reader/directory_panel_ui.h"
 
-#include "app/app_state.h"
-#include "ui_main_window.h"
+#include "ui/html_box.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 
 namespace lanxi {
 namespace {
@@ -15,48 +20,52 @@ void setWidth(QWidget* w, int width) {
 
 } // namespace
 
-void CollapseDirectoryPanel(Ui::MainWindow& ui) {
-    App().savedDirectoryWidth = ui.树型框1->width();
-    const int saved = App().savedDirectoryWidth;
-    ui.树型框1->hide();
-    ui.超级按钮1->hide();
-    setLeft(ui.缩放按钮, 5);
-    ui.缩放按钮->setText(QStringLiteral(">"));
-    for (QWidget* w : {static_cast<QWidget*>(ui.标签1), static_cast<QWidget*>(ui.编辑框2),
-                       static_cast<QWidget*>(ui.图片显示框), static_cast<QWidget*>(ui.标签3)}) {
+void CollapseDirectoryPanel(ReaderContext& reader) {
+    const ReaderControls& ui = reader.controls;
+    reader.panel.savedDirectoryWidth = ui.directoryTree->width();
+    const int saved = reader.panel.savedDirectoryWidth;
+    ui.directoryTree->hide();
+    ui.directoryButton->hide();
+    setLeft(ui.panelToggle, 5);
+    ui.panelToggle->setText(QStringLiteral(">"));
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui.addressLabel), static_cast<QWidget*>(ui.readingPane),
+          static_cast<QWidget*>(ui.pageView), static_cast<QWidget*>(ui.chapterLabel)}) {
         setLeft(w, 15);
     }
-    setLeft(ui.编辑框1, ui.标签1->x() + ui.标签1->width() - 1);
-    setWidth(ui.编辑框2, ui.编辑框2->width() + saved);
-    setWidth(ui.图片显示框, ui.编辑框2->width());
-    setWidth(ui.编辑框1, ui.编辑框1->width() + saved);
-    setWidth(ui.标签3, ui.标签1->width() + ui.编辑框1->width());
-    App().directoryCollapsed = true;
+    setLeft(ui.addressBox, ui.addressLabel->x() + ui.addressLabel->width() - 1);
+    setWidth(ui.readingPane, ui.readingPane->width() + saved);
+    setWidth(ui.pageView, ui.readingPane->width());
+    setWidth(ui.addressBox, ui.addressBox->width() + saved);
+    setWidth(ui.chapterLabel, ui.addressLabel->width() + ui.addressBox->width());
+    reader.panel.directoryCollapsed = true;
 }
 
-void ExpandDirectoryPanel(Ui::MainWindow& ui) {
-    const int saved = App().savedDirectoryWidth;
-    setWidth(ui.编辑框2, ui.编辑框2->width() - saved);
-    setWidth(ui.图片显示框, ui.编辑框2->width());
-    setWidth(ui.编辑框1, ui.编辑框1->width() - saved);
-    for (QWidget* w : {static_cast<QWidget*>(ui.编辑框2), static_cast<QWidget*>(ui.标签1),
-                       static_cast<QWidget*>(ui.图片显示框), static_cast<QWidget*>(ui.标签3)}) {
+void ExpandDirectoryPanel(ReaderContext& reader) {
+    const ReaderControls& ui = reader.controls;
+    const int saved = reader.panel.savedDirectoryWidth;
+    setWidth(ui.readingPane, ui.readingPane->width() - saved);
+    setWidth(ui.pageView, ui.readingPane->width());
+    setWidth(ui.addressBox, ui.addressBox->width() - saved);
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui.readingPane), static_cast<QWidget*>(ui.addressLabel),
+          static_cast<QWidget*>(ui.pageView), static_cast<QWidget*>(ui.chapterLabel)}) {
         setLeft(w, 150);
     }
-    setLeft(ui.编辑框1, ui.标签1->width() + ui.标签1->x() - 1);
-    setLeft(ui.缩放按钮, 141);
-    ui.树型框1->show();
-    ui.超级按钮1->show();
-    ui.缩放按钮->setText(QStringLiteral("<"));
-    setWidth(ui.标签3, ui.标签1->width() + ui.编辑框1->width());
-    App().directoryCollapsed = false;
+    setLeft(ui.addressBox, ui.addressLabel->width() + ui.addressLabel->x() - 1);
+    setLeft(ui.panelToggle, 141);
+    ui.directoryTree->show();
+    ui.directoryButton->show();
+    ui.panelToggle->setText(QStringLiteral("<"));
+    setWidth(ui.chapterLabel, ui.addressLabel->width() + ui.addressBox->width());
+    reader.panel.directoryCollapsed = false;
 }
 
-void ToggleDirectoryPanel(Ui::MainWindow& ui) {
-    if (App().directoryCollapsed) {
-        ExpandDirectoryPanel(ui);
+void ToggleDirectoryPanel(ReaderContext& reader) {
+    if (reader.panel.directoryCollapsed) {
+        ExpandDirectoryPanel(reader);
     } else {
-        CollapseDirectoryPanel(ui);
+        CollapseDirectoryPanel(reader);
     }
 }
 

@@ -1,15 +1,12 @@
 #pragma once
-
-namespace Ui {
-class MainWindow;
-}
+#include "reader/reader_ui.h"
 
 namespace lanxi {
 
 // Hides the directory tree and gives its width to the reading area.
-void CollapseDirectoryPanel(Ui::MainWindow& ui);
+void CollapseDirectoryPanel(ReaderContext& reader);
 // Undoes CollapseDirectoryPanel.
-void ExpandDirectoryPanel(Ui::MainWindow& ui);
-void ToggleDirectoryPanel(Ui::MainWindow& ui);
+void ExpandDirectoryPanel(ReaderContext& reader);
+void ToggleDirectoryPanel(ReaderContext& reader);
 
 } // namespace lanxi

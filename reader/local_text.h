@@ -24,6 +24,13 @@ struct LocalPage {
     long long pageCount = 0;
 };
 
+// The open file, as the window pages through it.
+struct LocalTextState {
+    std::string text; // the file after full-width conversion
+    long long page = 0;
+    long long pageCount = 0;
+};
+
 // The page to show. `savedPosition` is the settings value "<length>|<position>", used only
 // when its length equals the text's; `currentPosition` (the 读取 tag) is used when
 // fromCurrent is set.

@@ -1,80 +1,79 @@
 #include "reader/local_text_ui.h"
 
-#include "app/app_state.h"
-#include "app/main_window.h"
-#include "app/settings.h"
 #include "platform/control_text_ui.h"
 #include "platform/dialogs_ui.h"
-#include "platform/paths.h"
 #include "text/gbk_convert.h"
-#include "ui_main_window.h"
+#include "ui/html_box.h"
+#include "ui/part_status_bar.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace lanxi {
 
 using namespace literals;
 
-void OpenLocalText(MainWindow& window, const QString& path) {
+void OpenLocalText(ReaderContext& reader, const QString& path) {
     // A chapter arriving after the file opened would show over its pages and leave the file's
     // saved position holding the chapter's title.
-    if (App().chapterReads > 0) {
+    if (reader.reading.chapterReads > 0) {
         return;
     }
-    Ui::MainWindow& ui = window.controls();
-    ui.加书签->setEnabled(false);
-    App().localText = LoadLocalText(std::filesystem::path(QFile::encodeName(path).toStdString()));
-    window.setWindowTitle(MainWindow::ReaderCaption(QStringLiteral("本地图书")));
-    ShowLocalPage(window, PageDirection::First, false);
+    reader.controls.bookmarkButton->setEnabled(false);
+    reader.local.text = LoadLocalText(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    reader.hooks.showSubject(QStringLiteral("本地图书"));
+    ShowLocalPage(reader, PageDirection::First, false);
 }
 
-void OpenLocalTextWithDialog(MainWindow& window) {
-    if (App().chapterReads > 0) {
+void OpenLocalTextWithDialog(ReaderContext& reader) {
+    if (reader.reading.chapterReads > 0) {
         return;
     }
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    const QString path = AppDialogs().openFile(&window, QStringLiteral("打开本地TXT小说"),
-                                               QStringLiteral("文本文件（*.txt）|*.txt"), desktop,
-                                               QStringLiteral("*.txt"));
+    const QString path = AppDialogs().openFile(
+        reader.controls.window, QStringLiteral("打开本地TXT小说"),
+        QStringLiteral("文本文件（*.txt）|*.txt"), desktop, QStringLiteral("*.txt"));
     if (!path.isEmpty()) {
-        OpenLocalText(window, path);
+        OpenLocalText(reader, path);
     }
 }
 
-void ShowLocalPage(MainWindow& window, PageDirection direction, bool fromCurrent) {
-    Ui::MainWindow& ui = window.controls();
-    AppState& app = App();
-    app.readerBusy = 1;
-    ui.图片显示框->hide();
-    SetTag(ui.标签3, "真"_gbk);
+void ShowLocalPage(ReaderContext& reader, PageDirection direction, bool fromCurrent) {
+    const ReaderControls& ui = reader.controls;
+    LocalTextState& local = reader.local;
+    reader.reading.readerBusy = true;
+    ui.pageView->hide();
+    SetTag(ui.chapterLabel, "真"_gbk);
 
-    const LocalPage page = ComputeLocalPage(app.localText, direction, fromCurrent,
-                                            ReadLocalPosition(SettingsPath()), Tag(ui.读取));
-    ui.编辑框2->setPlainText(FromGbkLines(page.text));
-    SetTag(ui.读取, std::to_string(page.position));
-    ui.编辑框2->moveCursor(QTextCursor::Start);
+    const LocalPage page = ComputeLocalPage(local.text, direction, fromCurrent,
+                                            reader.hooks.savedLocalPosition(), Tag(ui.readButton));
+    ui.readingPane->setPlainText(FromGbkLines(page.text));
+    SetTag(ui.readButton, std::to_string(page.position));
+    ui.readingPane->moveCursor(QTextCursor::Start);
 
-    app.localPage = page.page;
-    app.localPageCount = page.pageCount;
-    ui.状态条1->setPartText(
+    local.page = page.page;
+    local.pageCount = page.pageCount;
+    ui.statusBar->setPartText(
         1, QStringLiteral("书页：  %1  /  %2  页").arg(page.page).arg(page.pageCount));
-    ui.状态条1->setPartText(2, QString::number(static_cast<qlonglong>(app.localText.size())));
+    ui.statusBar->setPartText(2, QString::number(static_cast<qlonglong>(local.text.size())));
 
-    ui.上一章->setEnabled(true);
-    ui.下一章->setEnabled(true);
+    ui.previousButton->setEnabled(true);
+    ui.nextButton->setEnabled(true);
     if (page.page <= 1) {
-        ui.上一章->setEnabled(false);
+        ui.previousButton->setEnabled(false);
     }
     if (page.page >= page.pageCount) {
-        ui.下一章->setEnabled(false);
+        ui.nextButton->setEnabled(false);
     }
     if (page.page <= 1) {
-        ui.下一章->setText(QStringLiteral("下一章\\&→"));
+        ui.nextButton->setText(QStringLiteral("下一章\\&→"));
     } else if (page.page >= page.pageCount) {
-        ui.上一章->setText(QStringLiteral("上一章/&←"));
+        ui.previousButton->setText(QStringLiteral("上一章/&←"));
     }
-    app.readerBusy = 0;
+    reader.reading.readerBusy = false;
 }
 
 } // namespace lanxi

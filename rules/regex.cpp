@@ -22,14 +22,88 @@ Regex::~Regex() = default;
 Regex::Regex(Regex&&) noexcept = default;
 Regex& Regex::operator=(Regex&&) noexcept = default;
 
+namespace {
+
+// The pattern without its comment groups "(?#...)" (an unterminated one runs to the end),
+// leaving alone what only looks like one inside a character class, after a backslash or
+// between \Q and \E. Comments carry no meaning, and Boost's parser can loop for ever on a
+// possessive repeat followed by one ("a++(?#)b"). In the character view a two-byte character
+// is one unit, as the rule author wrote it; in the byte view every byte is, as Boost reads it.
+struct Uncommented {
+    std::string pattern;
+    bool hadComments = false;
+};
+
+Uncommented dropComments(std::string_view p, bool characterView) {
+    auto unit = [&](size_t i) {
+        return characterView && gbk::isLeadByte(static_cast<unsigned char>(p[i])) &&
+                       i + 1 < p.size()
+                   ? size_t{2}
+                   : size_t{1};
+    };
+    Uncommented out;
+    out.pattern.reserve(p.size());
+    size_t i = 0;
+    auto copy = [&](size_t n) {
+        n = std::min(n, p.size() - i);
+        out.pattern.append(p.substr(i, n));
+        i += n;
+    };
+    while (i < p.size()) {
+        if (p[i] == '\\' && i + 1 < p.size() && p[i + 1] == 'Q') {
+            const size_t end = p.find("\\E", i + 2);
+            copy(end == std::string_view::npos ? p.size() - i : end + 2 - i);
+        } else if (p[i] == '\\') {
+            copy(1 + (i + 1 < p.size() ? unit(i + 1) : 0));
+        } else if (p[i] == '[') {
+            copy(1);
+            if (i < p.size() && p[i] == '^') {
+                copy(1);
+            }
+            if (i < p.size() && p[i] == ']') {
+                copy(1); // a "]" first in a class is one of its members
+            }
+            while (i < p.size() && p[i] != ']') {
+                if (p[i] == '\\') {
+                    copy(1 + (i + 1 < p.size() ? unit(i + 1) : 0));
+                } else if (p[i] == '[' && i + 1 < p.size() &&
+                           (p[i + 1] == ':' || p[i + 1] == '.' || p[i + 1] == '=')) {
+                    // [:alpha:], [.x.], [=x=]: their "]" does not close the class.
+                    const size_t end = p.find(std::string{p[i + 1], ']'}, i + 2);
+                    copy(end == std::string_view::npos ? p.size() - i : end + 2 - i);
+                } else {
+                    copy(unit(i));
+                }
+            }
+            copy(1);
+        } else if (p.substr(i, 3) == "(?#") {
+            const size_t close = p.find(')', i + 3);
+            i = close == std::string_view::npos ? p.size() : close + 1;
+            out.hadComments = true;
+        } else {
+            copy(unit(i));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 bool Regex::compile(std::string_view pattern) {
     impl_->ok = false;
     if (pattern.empty()) {
         return false;
     }
+    const Uncommented written = dropComments(pattern, true);
+    // Where Boost would still see a comment, the bytes mean something other than the
+    // characters (a second byte "]" closing a class early): refused rather than risk the hang.
+    if (dropComments(written.pattern, false).hadComments) {
+        return false;
+    }
+    const std::string& p = written.pattern;
     try {
         // mod_s: "." matches line breaks, as pages are matched across lines.
-        impl_->re.assign(pattern.begin(), pattern.end(), boost::regex::perl | boost::regex::mod_s);
+        impl_->re.assign(p.begin(), p.end(), boost::regex::perl | boost::regex::mod_s);
         impl_->ok = true;
     } catch (const std::runtime_error&) {
         impl_->ok = false;
@@ -128,8 +202,8 @@ std::vector<RegexMatch> search(const boost::regex& re, std::string_view text, si
             from = found[0].second;
         }
     } catch (const std::runtime_error&) {
-        // Complexity or memory limit reached: a hostile page yields nothing.
-        matches.clear();
+        // Complexity or memory limit reached on a hostile page: the search ends there, and
+        // what was found before it stands, so findAll and findFirst agree.
     }
     return matches;
 }

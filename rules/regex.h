@@ -1,9 +1,10 @@
 #pragma once
 // Regular expressions as the rule files use them: Perl syntax, case-sensitive, "." also
 // matches line breaks, all non-overlapping matches from left to right. A pattern that does
-// not compile, or a match that runs past the engine's complexity limit on a hostile page,
-// gives no matches rather than an exception. An empty pattern (a missing rule key) matches
-// nothing, instead of an empty match at every byte.
+// not compile gives no matches rather than an exception; a search that runs past the engine's
+// complexity limit on a hostile page ends there with the matches found before it. Comment
+// groups "(?#...)" are dropped before compiling. An empty pattern (a missing rule key)
+// matches nothing, instead of an empty match at every byte.
 #include <memory>
 #include <optional>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 namespace lanxi::gbk {
 namespace {
@@ -101,6 +102,16 @@ private:
     std::string_view needle_;
 };
 
+// Where the search goes on after a match at `hit`: the next character start. A find text that
+// ends in a lone lead byte (a hand-edited rule value) takes the byte after it as its second
+// byte, so the match ends inside a character.
+size_t resumeAfter(std::string_view t, std::string_view s, size_t hit) {
+    const size_t end = hit + s.size();
+    const bool endsInLoneLead =
+        isLeadByte(byteAt(s, s.size() - 1)) && isCharacterStart(s, s.size() - 1);
+    return endsInLoneLead && end < t.size() ? end + 1 : end;
+}
+
 size_t findFrom(std::string_view t, std::string_view s, size_t start, bool ignoreCase) {
     return Searcher(t, s, start, ignoreCase).next(start);
 }
@@ -193,14 +204,16 @@ std::string replaceAll(std::string_view t, std::string_view findText, std::strin
     out.append(t.substr(0, pos));
     const Searcher searcher(t, findText, pos, ignoreCase);
     Pos done = 0;
-    while (count < 0 || done < count) {
-        size_t hit = searcher.next(pos);
+    size_t searchFrom = pos;
+    while ((count < 0 || done < count) && searchFrom < t.size()) {
+        size_t hit = searcher.next(searchFrom);
         if (hit == std::string_view::npos) {
             break;
         }
         out.append(t.substr(pos, hit - pos));
         out.append(repl);
         pos = hit + findText.size();
+        searchFrom = resumeAfter(t, findText, hit);
         ++done;
     }
     out.append(t.substr(pos));
@@ -226,14 +239,16 @@ std::vector<std::string> split(std::string_view t, std::string_view sep) {
         return pieces;
     }
     size_t pos = 0;
+    size_t searchFrom = 0;
     while (pos < t.size()) {
-        size_t hit = findExact(t, sep, pos);
+        size_t hit = searchFrom < t.size() ? findExact(t, sep, searchFrom) : std::string_view::npos;
         if (hit == std::string_view::npos) {
             pieces.emplace_back(t.substr(pos));
             break;
         }
         pieces.emplace_back(t.substr(pos, hit - pos));
         pos = hit + sep.size();
+        searchFrom = resumeAfter(t, sep, hit);
     }
     return pieces;
 }
@@ -306,7 +321,14 @@ double number(std::string_view t) {
     auto [ptr, ec] =
         std::from_chars(t.data() + begin, t.data() + i, value, std::chars_format::fixed);
     (void)ptr;
-    if (ec != std::errc()) {
+    if (ec == std::errc::result_out_of_range) {
+        // Too large reads as the largest double of its sign (integer() then clamps it as any
+        // large number); a fraction too small to represent reads as 0.
+        const std::string_view whole = t.substr(begin, i - begin);
+        const bool tooLarge =
+            whole.substr(0, whole.find('.')).find_first_not_of('0') != std::string_view::npos;
+        value = tooLarge ? std::numeric_limits<double>::max() : 0;
+    } else if (ec != std::errc()) {
         return 0;
     }
     return negative ? -value : value;

@@ -121,13 +121,32 @@ bool readSite(const Command& c, int& site, Failure& failure) {
     return true;
 }
 
+Failure fileFailure(FileReadError error, const std::string& name) {
+    if (error == FileReadError::TooLarge) {
+        return {kInputError, "file too large (over " +
+                                 std::to_string(kDefaultReadLimit / (1024 * 1024)) +
+                                 " MiB): " + name};
+    }
+    return {kInputError, "cannot read file: " + name};
+}
+
 std::optional<std::string> readTextFile(const std::string& name, Failure& failure) {
-    std::optional<std::string> bytes = ReadFileBytes(name);
-    if (!bytes) {
-        failure = {kInputError, "cannot read file: " + name};
+    FileReadResult read = ReadFileWithReason(name);
+    if (read.error != FileReadError::None) {
+        failure = fileFailure(read.error, name);
         return std::nullopt;
     }
-    return std::string(gbk::untilNul(*bytes));
+    return std::string(gbk::untilNul(read.bytes));
+}
+
+// A chapter or directory whose page never came: not the same as markers that do not match.
+bool fetchFailed(const FetchPageResult& page, const std::string& address, Failure& failure) {
+    if (page.error == HttpError::None) {
+        return false;
+    }
+    failure = {kInputError, "the fetch failed (" + std::string(HttpErrorText(page.error)) +
+                                "): " + GbkToUtf8(address)};
+    return true;
 }
 
 void printGbk(std::string_view gbk) {
@@ -219,9 +238,8 @@ int runFetch(const Command& c, Failure& failure) {
     }
     HttpResult result = PerformHttpRequest(request);
     if (!result.completed) {
-        failure = {kInputError, "the request failed (no answer, refused, timed out, a method "
-                                "other than GET or POST, or a body over 64 MiB): " +
-                                    c.positional[0]};
+        failure = {kInputError, "the request failed (" + std::string(HttpErrorText(result.error)) +
+                                    "): " + c.positional[0]};
         return failure.code;
     }
     const bool utf8 = c.flags.count("utf8") > 0;
@@ -273,7 +291,11 @@ int runChapter(const Command& c, Failure& failure) {
     }
     const ChapterRules rules = ReadChapterRules(site);
     const std::string address = CompleteSiteAddress(Utf8ToGbk(c.positional[0]), rules.siteBase);
-    ChapterPage chapter = ParseChapterPage(FetchPageText(address), rules, address);
+    const FetchPageResult page = FetchPage(address);
+    if (fetchFailed(page, address, failure)) {
+        return failure.code;
+    }
+    ChapterPage chapter = ParseChapterPage(page.text, rules, address);
     if (chapter.isImage) {
         chapter.content = AbsoluteImageSources(chapter.content, rules.siteBase);
     }
@@ -301,8 +323,11 @@ int runDirectory(const Command& c, Failure& failure) {
     const DirectoryRules rules = ReadDirectoryRules(site);
     const std::string address =
         DirectoryPageAddress(Utf8ToGbk(c.positional[0]), site, rules.siteBase);
-    const DirectoryListing listing =
-        ParseDirectoryPage(FetchPageText(address), rules, address, site);
+    const FetchPageResult page = FetchPage(address);
+    if (fetchFailed(page, address, failure)) {
+        return failure.code;
+    }
+    const DirectoryListing listing = ParseDirectoryPage(page.text, rules, address, site);
     const bool json = c.flags.count("json") > 0;
     Report r(json);
     r.text("address", address);
@@ -338,7 +363,7 @@ int runTxt(const Command& c, Failure& failure) {
     }
     const std::optional<std::string> loaded = ReadLocalText(c.positional[0]);
     if (!loaded) {
-        failure = {kInputError, "cannot read file: " + c.positional[0]};
+        failure = fileFailure(FileReadProblem(c.positional[0]), c.positional[0]);
         return failure.code;
     }
     const std::string& text = *loaded;
@@ -387,7 +412,12 @@ const std::vector<Subcommand>& subcommands() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    ConfigurePaths(TakePathOverrides(args));
+    const PathOverrides overrides = TakePathOverrides(args);
+    if (!overrides.error.empty()) {
+        std::cerr << "lanxi: " << overrides.error << "\n" << kUsage;
+        return kUsageError;
+    }
+    ConfigurePaths(overrides);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::cerr << kUsage;
         return args.empty() ? kUsageError : 0;

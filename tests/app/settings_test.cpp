@@ -57,13 +57,13 @@ TEST_F(SettingsFile, TemporaryFilesGoToAFolderOnlyThisUserCanWrite) {
         return lstat(p.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0u;
     };
 
-    ConfigurePaths({home.home(), home.config(), {}});
+    ConfigurePaths({home.home(), home.config(), {}, {}});
     EXPECT_EQ(TempDirectory(), usual);
     EXPECT_EQ(mode(usual), 0700u);
 
     // A folder of that name that others may write is not used.
     chmod(usual.c_str(), 0777);
-    ConfigurePaths({home.home(), home.config(), {}});
+    ConfigurePaths({home.home(), home.config(), {}, {}});
     EXPECT_NE(TempDirectory(), usual);
     EXPECT_EQ(TempDirectory().parent_path(), home.root());
     EXPECT_EQ(mode(TempDirectory()), 0700u);
@@ -71,7 +71,7 @@ TEST_F(SettingsFile, TemporaryFilesGoToAFolderOnlyThisUserCanWrite) {
     // Without a home folder the settings go to a private temporary folder too.
     ScopedEnv noHome("HOME", nullptr);
     ScopedEnv noXdg("XDG_CONFIG_HOME", nullptr);
-    ConfigurePaths({home.home(), {}, {}});
+    ConfigurePaths({home.home(), {}, {}, {}});
     EXPECT_EQ(ConfigDirectory().parent_path(), home.root());
     EXPECT_EQ(mode(ConfigDirectory()), 0700u);
 }
@@ -120,8 +120,10 @@ TEST_F(SettingsFile, ValuesAreReadLeniently) {
         {" 真 ", "12.9", true, 12}, {"假", "-1", false, -1},
     };
     for (const Case& c : cases) {
-        IniWrite(SettingsPath(), "系统设置"_gbk, "收缩"_gbk, Utf8ToGbk(c.collapsed));
-        IniWrite(SettingsPath(), "系统设置"_gbk, "窗体风格"_gbk, c.style);
+        SCOPED_TRACE(c.collapsed + " / " + c.style);
+        // Written by hand, as a user would, so blanks around a value stay in the file.
+        test::WriteBytes(SettingsPath(), "[系统设置]\r\n收缩="_gbk + Utf8ToGbk(c.collapsed) +
+                                             "\r\n窗体风格="_gbk + c.style + "\r\n");
         Settings s = ReadSettings(SettingsPath());
         EXPECT_EQ(s.directoryCollapsed, c.expectCollapsed) << c.collapsed;
         EXPECT_EQ(s.windowStyle, c.expectStyle) << c.style;

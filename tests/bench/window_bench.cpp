@@ -1,11 +1,10 @@
 // Speed of window operations, on Qt's offscreen platform.
-#include "app/app_state.h"
 #include "app/main_window.h"
 #include "reader/directory_ui.h"
 #include "support/temp_home.h"
-#include "ui_main_window.h"
 
 #include <QApplication>
+#include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -37,14 +36,14 @@ void BM_DirectoryFill_5000(benchmark::State& state) {
         std::this_thread::yield();
     }
 
-    lanxi::ResetAppState();
-    lanxi::App().currentSiteIndex = 1;
     MainWindow window;
     window.show();
+    lanxi::ReaderContext& reader = window.reader();
+    reader.reading.currentSiteIndex = 1;
     const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/book/";
     for (auto _ : state) {
-        lanxi::LoadChapterDirectory(window, address);
-        if (window.controls().树型框1->topLevelItemCount() != 5000) {
+        lanxi::LoadChapterDirectory(reader, address);
+        if (reader.controls.directoryTree->topLevelItemCount() != 5000) {
             state.SkipWithError("the directory did not fill");
             break;
         }

@@ -41,6 +41,7 @@ TEST_F(DemoSiteEndpoints, AnswerOnEveryHost) {
         {"rdzw.localhost", "//test/big-headers", 200, "big headers"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.host + c.path);
         Fetched answer = get(c.host, c.path);
         EXPECT_EQ(answer.status, c.status) << c.path;
         EXPECT_EQ(answer.body, c.body) << c.path;
@@ -82,6 +83,7 @@ TEST_F(DemoSiteEndpoints, EchoReturnsTheRequestAsReceived) {
         {"POST", "/test/echo?form=1", "a=1&b=%B0%A1"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.target);
         httplib::Client client("127.0.0.1", port());
         httplib::Headers headers{{"Host", hostHeader("rdzw.localhost")}, {"X-Probe", "42"}};
         httplib::Result answer = c.method == "GET"
@@ -120,6 +122,7 @@ TEST_F(DemoSiteEndpoints, OversizedStreamsWithoutContentLength) {
 
 TEST_F(DemoSiteEndpoints, SizedPageIsGbkOfTheAskedSize) {
     for (int kb : {1, 64}) {
+        SCOPED_TRACE(std::to_string(kb) + " kb");
         Fetched answer = get("rdzw.localhost", "/test/page?kb=" + std::to_string(kb));
         EXPECT_EQ(answer.body.size(), static_cast<size_t>(kb) * 1024) << kb;
         EXPECT_EQ(Header(answer, "Content-Type"), "text/html; charset=gbk");

@@ -1,6 +1,8 @@
 // The demo sites' pages read with the default rules, the way the reader reads them.
 #include "demo_site/demo_site_fixture.h"
 #include "net/url.h"
+#include "reader/chapter_page.h"
+#include "reader/directory.h"
 #include "rules/extraction.h"
 #include "rules/regex.h"
 #include "rules/site_rules.h"
@@ -22,35 +24,19 @@ std::string ChapterHeading(int chapter) {
     return Utf8ToGbk("第" + std::to_string(chapter) + "章 ");
 }
 
-// What the reader cuts out of a chapter page.
-struct ChapterParts {
-    std::vector<RegexMatch> titles;
-    std::string prev, next, bookId, content;
-};
-
-ChapterParts CutChapter(const std::string& page, int site) {
-    ChapterParts parts;
-    parts.titles = findAll(Rule("书籍内容", "章节书名", site), page);
-    parts.prev = Cut(page, Rule("书籍内容", "上一页", site));
-    parts.next = Cut(page, Rule("书籍内容", "下一页", site));
-    parts.bookId = Cut(page, Rule("书籍内容", "小说id", site));
-    parts.content = ApplyHtmlFilter(Cut(page, Rule("书籍内容", "章节内容", site)));
-    return parts;
-}
-
-ChapterParts FetchChapter(const std::string& url, int site) {
+ChapterPage FetchChapter(const std::string& url, int site) {
     Fetched page = DemoSiteFixture::getUrl(url);
     EXPECT_EQ(page.status, 200) << url;
-    return CutChapter(page.body, site);
+    return ParseChapterPage(page.body, ReadChapterRules(site), url);
 }
 
-std::string ChapterTitleOf(const ChapterParts& parts) {
-    return parts.titles.empty() ? std::string() : group(parts.titles.front(), 2);
-}
-
-std::vector<RegexMatch> DirectoryEntries(const std::string& page, int site) {
-    return findAll(Rule("书籍目录", "章节url章节名", site),
-                   Cut(page, Rule("书籍目录", "目录初级内容", site)));
+// The directory the reader loads for `address` (a chapter or directory, maybe relative).
+DirectoryListing FetchDirectory(const std::string& address, int site) {
+    DirectoryRules rules = ReadDirectoryRules(site);
+    std::string url = DirectoryPageAddress(address, site, rules.siteBase);
+    Fetched page = DemoSiteFixture::getUrl(url);
+    EXPECT_EQ(page.status, 200) << url;
+    return ParseDirectoryPage(page.body, rules, url, site);
 }
 
 void ExpectGifPicture(const std::string& url) {
@@ -83,37 +69,40 @@ TEST_F(DemoSitePages, ChapterPagesGiveTitlesLinksBookIdAndCleanText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        std::string url = Base(c.site) + c.path;
+        ChapterRules rules = ReadChapterRules(c.site);
+        std::string url = CompleteSiteAddress(c.path, rules.siteBase);
         Fetched page = getUrl(url);
         ASSERT_EQ(page.status, 200);
         EXPECT_EQ(Header(page, "Content-Type"), "text/html; charset=gbk");
-        ChapterParts parts = CutChapter(page.body, c.site);
-        ASSERT_FALSE(parts.titles.empty());
-        EXPECT_EQ(group(parts.titles.front(), 1), Utf8ToGbk(c.bookTitle));
-        EXPECT_TRUE(StartsWith(ChapterTitleOf(parts), ChapterHeading(c.chapter)));
-        EXPECT_EQ(parts.bookId, c.bookId);
-        ASSERT_GT(parts.content.size(), 1u);
+        ChapterPage p = ParseChapterPage(page.body, rules, url);
+        ASSERT_TRUE(p.titleFound);
+        EXPECT_EQ(p.title, Utf8ToGbk(c.bookTitle));
+        EXPECT_TRUE(StartsWith(p.chapterTitle, ChapterHeading(c.chapter)));
+        EXPECT_EQ(p.bookId, c.bookId);
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.isImage, c.kind == kPicture);
 
         if (c.kind == kPicture) {
-            // The reader completes root-relative sources with the site's base address.
-            std::string completed = ReplaceAll(parts.content, "\"/", "\"" + Base(c.site) + "/");
+            std::string completed = AbsoluteImageSources(p.content, rules.siteBase);
             ExpectGifPicture(ExtractBetween(completed, "<img src=\"", "\""));
         } else {
-            EXPECT_FALSE(Contains(parts.content, "<")) << GbkToUtf8(parts.content);
-            EXPECT_FALSE(Contains(parts.content, "&")) << GbkToUtf8(parts.content);
+            EXPECT_FALSE(Contains(p.content, "<")) << GbkToUtf8(p.content);
+            EXPECT_FALSE(Contains(p.content, "&")) << GbkToUtf8(p.content);
         }
 
-        EXPECT_EQ(ContainsIgnoringCase(parts.prev, "index"), c.kind == kFirst) << parts.prev;
-        EXPECT_EQ(ContainsIgnoringCase(parts.next, "index"), c.kind == kLast) << parts.next;
+        EXPECT_EQ(p.isFirst, c.kind == kFirst) << p.prevLink;
+        EXPECT_EQ(p.isLast, c.kind == kLast) << p.nextLink;
         // A next link much longer than the previous one would also read as the last chapter.
-        EXPECT_LE(parts.next.size(), parts.prev.size() + 10);
+        EXPECT_LE(p.nextLink.size(), p.prevLink.size() + 10);
+        EXPECT_EQ(p.prevUrl.empty(), c.kind == kFirst);
+        EXPECT_EQ(p.nextUrl.empty(), c.kind == kLast);
         if (c.kind != kFirst) {
-            ChapterParts prev = FetchChapter(UrlDirectory(url) + parts.prev, c.site);
-            EXPECT_TRUE(StartsWith(ChapterTitleOf(prev), ChapterHeading(c.chapter - 1)));
+            ChapterPage prev = FetchChapter(p.prevUrl, c.site);
+            EXPECT_TRUE(StartsWith(prev.chapterTitle, ChapterHeading(c.chapter - 1)));
         }
         if (c.kind != kLast) {
-            ChapterParts next = FetchChapter(UrlDirectory(url) + parts.next, c.site);
-            EXPECT_TRUE(StartsWith(ChapterTitleOf(next), ChapterHeading(c.chapter + 1)));
+            ChapterPage next = FetchChapter(p.nextUrl, c.site);
+            EXPECT_TRUE(StartsWith(next.chapterTitle, ChapterHeading(c.chapter + 1)));
         }
     }
 }
@@ -129,18 +118,16 @@ TEST_F(DemoSitePages, FinishedBooksWalkFromFirstToLastChapterAndBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstChapter);
-        std::string url = Base(c.site) + c.firstChapter;
+        std::string url = CompleteSiteAddress(c.firstChapter, Base(c.site));
         int forward = 1;
-        for (ChapterParts p = FetchChapter(url, c.site); !ContainsIgnoringCase(p.next, "index");
-             p = FetchChapter(url, c.site)) {
-            url = UrlDirectory(url) + p.next;
+        for (ChapterPage p = FetchChapter(url, c.site); !p.isLast; p = FetchChapter(url, c.site)) {
+            url = p.nextUrl;
             ASSERT_LE(++forward, c.chapters);
         }
         EXPECT_EQ(forward, c.chapters);
         int backward = 1;
-        for (ChapterParts p = FetchChapter(url, c.site); !ContainsIgnoringCase(p.prev, "index");
-             p = FetchChapter(url, c.site)) {
-            url = UrlDirectory(url) + p.prev;
+        for (ChapterPage p = FetchChapter(url, c.site); !p.isFirst; p = FetchChapter(url, c.site)) {
+            url = p.prevUrl;
             ASSERT_LE(++backward, c.chapters);
         }
         EXPECT_EQ(backward, c.chapters);
@@ -161,25 +148,19 @@ TEST_F(DemoSitePages, DirectoriesListEveryChapterWithWorkingAddresses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        std::string url = Base(c.site) + c.path;
-        if (c.site == 0) {
-            url = UrlDirectory(url) + "index.shtml";
-        }
-        Fetched page = getUrl(url);
-        ASSERT_EQ(page.status, 200);
-        std::vector<RegexMatch> entries = DirectoryEntries(page.body, c.site);
-        ASSERT_EQ(entries.size(), static_cast<size_t>(c.chapters));
-        EXPECT_TRUE(StartsWith(group(entries.front(), 2), ChapterHeading(1)));
+        DirectoryListing listing = FetchDirectory(c.path, c.site);
+        ASSERT_EQ(listing.entries.size(), static_cast<size_t>(c.chapters));
+        const DirectoryEntry& first = listing.entries.front();
+        EXPECT_TRUE(StartsWith(first.title, ChapterHeading(1)));
 
-        std::string firstUrl = UrlDirectory(url) + group(entries.front(), 1);
-        EXPECT_EQ(ChapterTitleOf(FetchChapter(firstUrl, c.site)), group(entries.front(), 2));
+        EXPECT_EQ(FetchChapter(first.url, c.site).chapterTitle, first.title);
         // The tree opens a chapter from its number and the site's suffix.
-        std::string number = std::to_string(gbk::integer(UrlLastSegment(firstUrl, 0)));
-        std::string treeUrl = UrlDirectory(url) + number + (c.site == 0 ? ".Shtml" : ".html");
-        EXPECT_EQ(ChapterTitleOf(FetchChapter(treeUrl, c.site)), group(entries.front(), 2));
-        ChapterParts last = FetchChapter(UrlDirectory(url) + group(entries.back(), 1), c.site);
-        EXPECT_EQ(ChapterTitleOf(last), group(entries.back(), 2));
-        EXPECT_TRUE(ContainsIgnoringCase(last.next, "index"));
+        std::string treeUrl = ChapterAddressFromTemplate(listing.chapterTemplate, first.number);
+        EXPECT_EQ(FetchChapter(treeUrl, c.site).chapterTitle, first.title);
+        ChapterPage last = FetchChapter(listing.entries.back().url, c.site);
+        EXPECT_EQ(last.chapterTitle, listing.entries.back().title);
+        EXPECT_TRUE(last.isLast);
+        EXPECT_TRUE(ContainsIgnoringCase(last.nextLink, "index"));
     }
 }
 
@@ -195,11 +176,13 @@ TEST_F(DemoSitePages, BookPagesGiveEveryFieldCoverAndNewestChapter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        Fetched fetched = getUrl(BookPageUrl(c.id, std::to_string(c.site), true).url);
+        BookPageAddress book = BookPageUrl(c.id, std::to_string(c.site), true);
+        Fetched fetched = getUrl(book.url);
         ASSERT_EQ(fetched.status, 200);
         std::string page = Cut(fetched.body, Rule("书页采集", "初级内容", c.site));
         ASSERT_FALSE(page.empty());
         for (const char* key : {"书名", "类别", "作者", "更新日期", "状态", "图片", "最新url"}) {
+            SCOPED_TRACE(key);
             EXPECT_FALSE(Cut(page, Rule("书页采集", key, c.site)).empty()) << key;
         }
         EXPECT_EQ(Cut(page, Rule("书页采集", "书名", c.site)), Utf8ToGbk(c.title));
@@ -211,17 +194,16 @@ TEST_F(DemoSitePages, BookPagesGiveEveryFieldCoverAndNewestChapter) {
         std::string newestTitle =
             Cut(page, ReplaceAll(Rule("书页采集", "最新章节", c.site), "<%url%>", newestUrl));
         EXPECT_EQ(UrlLastSegment(newestUrl, 1), c.id);
-        ChapterParts newest = FetchChapter(Base(c.site) + newestUrl, c.site);
-        EXPECT_EQ(ChapterTitleOf(newest), newestTitle);
-        EXPECT_TRUE(ContainsIgnoringCase(newest.next, "index"));
+        ChapterPage newest = FetchChapter(CompleteSiteAddress(newestUrl, book.siteBase), c.site);
+        EXPECT_EQ(newest.chapterTitle, newestTitle);
+        EXPECT_TRUE(newest.isLast);
+        EXPECT_TRUE(ContainsIgnoringCase(newest.nextLink, "index"));
 
-        std::string directory = Base(c.site) + UrlDirectory(newestUrl);
-        Fetched listing = getUrl(c.site == 0 ? directory + "index.shtml" : directory);
-        EXPECT_FALSE(DirectoryEntries(listing.body, c.site).empty());
+        EXPECT_FALSE(FetchDirectory(UrlDirectory(newestUrl), c.site).entries.empty());
 
         std::string cover = Cut(page, Rule("书页采集", "图片", c.site));
         EXPECT_EQ(ContainsIgnoringCase(cover, "noimg.gif"), !c.realCover) << cover;
-        ExpectGifPicture(Contains(cover, "http://") ? cover : Base(c.site) + cover);
+        ExpectGifPicture(CompleteSiteAddress(cover, book.siteBase));
     }
 }
 
@@ -260,6 +242,7 @@ TEST_F(DemoSitePages, SearchesFindRowsOverTwoPages) {
         }
         std::set<std::string> seen;
         for (int pageNumber = 1; pageNumber <= 2; ++pageNumber) {
+            SCOPED_TRACE("page " + std::to_string(pageNumber));
             Fetched page = getUrl(SearchUrl(c.site, c.templateKey, c.keyword, pageNumber));
             ASSERT_EQ(page.status, 200);
             // Site 1's reader takes any answer holding <h1> for a single book's page.
@@ -277,8 +260,7 @@ TEST_F(DemoSitePages, SearchesFindRowsOverTwoPages) {
             EXPECT_EQ(group(paging.front(), 2), "2");
             EXPECT_EQ(getUrl(Base(c.site) + group(rows.front(), 1)).status, 200);
             if (c.site == 1) {
-                Fetched directory = getUrl(Base(c.site) + group(rows.front(), 3));
-                EXPECT_FALSE(DirectoryEntries(directory.body, c.site).empty());
+                EXPECT_FALSE(FetchDirectory(group(rows.front(), 3), c.site).entries.empty());
             }
         }
     }
@@ -318,6 +300,7 @@ TEST_F(DemoSitePages, CategoryListingsRunOverThreePages) {
         SCOPED_TRACE(std::to_string(c.site) + " " + std::to_string(c.category));
         std::set<std::string> seen;
         for (int pageNumber = 1; pageNumber <= 3; ++pageNumber) {
+            SCOPED_TRACE("page " + std::to_string(pageNumber));
             std::string path = Rule("分类采集", "分页地址", c.site);
             path = ReplaceAll(path, "<%分类%>"_gbk, std::to_string(c.category));
             path = ReplaceAll(path, "<%页码%>"_gbk, std::to_string(pageNumber));
@@ -348,6 +331,7 @@ TEST_F(DemoSitePages, MakerPagesCarryTheUpdateAndAnnouncementBlocks) {
     std::string block = ExtractBetween(update.body, "////开始"_gbk, "////结束"_gbk);
     EXPECT_EQ(ExtractBetween(block, "最新版="_gbk, "@@@"), "2.41");
     for (const char* key : {"下载地址=", "下载方式=", "更新说明=", "强制更新="}) {
+        SCOPED_TRACE(key);
         EXPECT_FALSE(ExtractBetween(block, Utf8ToGbk(key), "@@@").empty()) << key;
     }
     EXPECT_EQ(ExtractBetween(block, "下载方式="_gbk, "@@@"), "打开网页"_gbk);
@@ -362,6 +346,7 @@ TEST_F(DemoSitePages, MakerPagesCarryTheUpdateAndAnnouncementBlocks) {
 
     // The addresses the reader's help and failure texts name.
     for (const char* path : {"/", "/bug.html", "/download.html"}) {
+        SCOPED_TRACE(path);
         EXPECT_EQ(get("lanxi.localhost", path).status, 200) << path;
     }
 }
@@ -390,6 +375,7 @@ TEST_F(DemoSitePages, UnknownAddressesAnswerNotFound) {
         {"lanxi.localhost", "/Book/1234/Index.aspx"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.host + c.path);
         Fetched page = get(c.host, c.path);
         EXPECT_EQ(page.status, 404) << c.host << c.path;
         EXPECT_TRUE(Contains(page.body, "404")) << c.host << c.path;

@@ -198,4 +198,69 @@ TEST_F(HttpClient, HostileServersEndInAnEmptyBody) {
     EXPECT_EQ(HttpFetch(tlsOnPlainPort), "");
 }
 
+TEST_F(HttpClient, AFailureNamesItsReason) {
+    auto with = [this](const std::string& path, auto change) {
+        HttpRequest r = request(path);
+        change(r);
+        return r;
+    };
+    const std::atomic<bool> cancelled{true};
+    struct Case {
+        const char* name;
+        HttpRequest request;
+        HttpError error;
+    } cases[] = {
+        {"a page", request("/test/echo"), HttpError::None},
+        {"an error status is an answer", request("/test/status500"), HttpError::None},
+        {"a method other than GET or POST",
+         with("/test/echo", [](HttpRequest& r) { r.method = "PUT"; }), HttpError::BadMethod},
+        {"a closed port", with("/", [](HttpRequest& r) { r.url = "http://127.0.0.1:1/"; }),
+         HttpError::Refused},
+        {"a name that does not resolve",
+         with("/", [](HttpRequest& r) { r.url = "http://no-such-host.invalid/"; }),
+         HttpError::HostNotFound},
+        {"a proxy whose name does not resolve",
+         with("/test/echo", [](HttpRequest& r) { r.proxy = "no-such-proxy.invalid:8080"; }),
+         HttpError::HostNotFound},
+        {"a server that never answers",
+         with("/test/silent", [](HttpRequest& r) { r.timeoutSeconds = 1; }), HttpError::TimedOut},
+        {"a body over the limit", request("/test/oversized?mb=65"), HttpError::TooLarge},
+        {"a body under the limit", request("/test/oversized?mb=2"), HttpError::None},
+        {"one redirect too many", request("/test/redirect?n=11"), HttpError::TooManyRedirects},
+        {"TLS on a plain port",
+         with("/",
+              [this](HttpRequest& r) {
+                  r.url = "https://rdzw.localhost:" + std::to_string(site.port()) + "/test/echo";
+              }),
+         HttpError::Tls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpResult r = PerformHttpRequest(c.request);
+        EXPECT_EQ(r.error, c.error) << HttpErrorText(r.error);
+        EXPECT_EQ(r.completed, c.error == HttpError::None);
+        if (!r.completed) {
+            EXPECT_EQ(r.body, "");
+            EXPECT_EQ(r.headers, "");
+        }
+    }
+
+    // A cancelled request says so, not that it timed out.
+    auto started = std::chrono::steady_clock::now();
+    HttpResult stopped = PerformHttpRequest(request("/test/delay?ms=5000"), &cancelled);
+    EXPECT_EQ(stopped.error, HttpError::Cancelled) << HttpErrorText(stopped.error);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+}
+
+TEST_F(HttpClient, FetchPageGivesTheTextOrTheReason) {
+    HttpRequest page = request("/test/status500");
+    FetchPageResult answered = FetchPage(page.url);
+    EXPECT_EQ(answered.error, HttpError::None);
+    EXPECT_EQ(answered.text, "server error page");
+
+    FetchPageResult refused = FetchPage("http://127.0.0.1:1/");
+    EXPECT_EQ(refused.error, HttpError::Refused);
+    EXPECT_EQ(refused.text, "");
+}
+
 } // namespace

@@ -27,6 +27,13 @@ TEST(UrlPieces, HostPathAndPortAsTheClientComputesThem) {
          "/?u=https://b.example/x", 80},
         {"http://rdzw.localhost:8733//Book/55/Index.aspx", "rdzw.localhost", "rdzw.localhost:8733",
          "//Book/55/Index.aspx", 8733},
+        // Hosts that are pieces of the scheme's own name are looked for after the scheme.
+        {"http://t/abc", "t", "t", "/abc", 80},
+        {"http://tp:8080/x", "tp", "tp:8080", "/x", 8080},
+        {"http://H/x", "h", "h", "/x", 80},
+        {"http://p", "p", "p", "/", 80},
+        {"https://s/a", "s", "s", "/a", 443},
+        {"https://ps:99", "ps", "ps:99", "/", 99},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(UrlHost(c.url), c.host) << c.url;

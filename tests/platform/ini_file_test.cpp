@@ -103,6 +103,73 @@ TEST_F(IniFile, WritesCreateFilesAndFinishUnterminatedLines) {
     EXPECT_EQ(test::ReadBytes(path), "[S]\r\nk=v\r\nk2=w\r\n[T]\r\nk=x\r\n");
 }
 
+TEST_F(IniFile, WritesAfterALastLineEndingInALoneCarriageReturn) {
+    struct Case {
+        const char* name;
+        std::string original, section, key, expected;
+    } cases[] = {
+        {"key added to the section", "[a]\r\nk=v\r", "a", "x", "[a]\r\nk=v\r\nx=1"},
+        {"key added after the header", "[a]\r", "a", "x", "[a]\r\nx=1"},
+        {"section added", "[a]\r\nk=v\r", "b", "x", "[a]\r\nk=v\r\n[b]\r\nx=1\r\n"},
+        {"two carriage returns", "[a]\r\nk=v\r\r", "a", "x", "[a]\r\nk=v\r\r\nx=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteBytes(path, c.original);
+        const std::string before = read("a", "k");
+        ASSERT_TRUE(IniWrite(path, c.section, c.key, "1"));
+        EXPECT_EQ(test::ReadBytes(path), c.expected);
+        EXPECT_EQ(read(c.section, c.key), "1");
+        EXPECT_EQ(read("a", "k"), before);
+    }
+}
+
+TEST_F(IniFile, ValuesTheReaderWouldChangeAreWrittenQuoted) {
+    struct Case {
+        const char* name;
+        std::string value, line;
+    } cases[] = {
+        {"leading blank", " a", "k=\" a\""},
+        {"trailing blank", "a|b| ", "k=\"a|b| \""},
+        {"trailing tab", "a\t", "k=\"a\t\""},
+        {"only blanks", "   ", "k=\"   \""},
+        {"enclosed in quotes", "\"q\"", "k=\"\"q\"\""},
+        {"a bare pair of quotes", "\"\"", "k=\"\"\"\""},
+        {"quoted with blanks outside", " \"q\" ", "k=\" \"q\" \""},
+        // Values the reader keeps as they are go out as they are.
+        {"plain", "a b", "k=a b"},
+        {"empty", "", "k="},
+        {"one quote", "\"", "k=\""},
+        {"quote at one end only", "\"open", "k=\"open"},
+        {"blank before a line break", "a \r\n", "k=\"a \""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        ASSERT_TRUE(IniWrite(path, "S", "k", c.value));
+        EXPECT_EQ(test::ReadBytes(path), "[S]\r\n" + c.line + "\r\n");
+        std::string expected = c.value;
+        std::erase_if(expected, [](char ch) { return ch == '\r' || ch == '\n'; });
+        EXPECT_EQ(read("S", "k"), expected);
+    }
+
+    // The same through one replacement of several values, over keys that exist already.
+    test::WriteBytes(path, "[S]\r\nold= x \r\nplain=1\r\n");
+    ASSERT_TRUE(
+        IniWriteAll(path, {{"S", "old", " kept "}, {"S", "plain", "2"}, {"T", "q", "\"\""}}));
+    EXPECT_EQ(test::ReadBytes(path), "[S]\r\nold=\" kept \"\r\nplain=2\r\n[T]\r\nq=\"\"\"\"\r\n");
+    EXPECT_EQ(read("S", "old"), " kept ");
+    EXPECT_EQ(read("T", "q"), "\"\"");
+
+    // At the read limit the quotes come off before the cut, so a value of exactly the limit
+    // reads back whole and a longer one loses its end as an unquoted one does.
+    const std::string atLimit = std::string(kIniValueLimit - 1, 'x') + " ";
+    ASSERT_TRUE(IniWrite(path, "S", "long", atLimit));
+    EXPECT_EQ(read("S", "long"), atLimit);
+    ASSERT_TRUE(IniWrite(path, "S", "long", atLimit + "y"));
+    EXPECT_EQ(read("S", "long"), atLimit);
+}
+
 TEST_F(IniFile, WriteAllLandsInOneReplacementAndLeavesNoTemporaryFiles) {
     ASSERT_TRUE(IniWriteAll(path, {{"S", "a", "1"}, {"T", "b", "2"}, {"S", "c", "3"}}));
     EXPECT_EQ(test::ReadBytes(path), "[S]\r\na=1\r\nc=3\r\n[T]\r\nb=2\r\n");

@@ -57,6 +57,7 @@ TEST_F(ChapterPageTest, FirstAndLastChapterDecisions) {
         {"", "", false, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.prev + " | " + c.next);
         ChapterPage p = ParseChapterPage(page(c.prev, c.next, "text"), site1, address);
         EXPECT_EQ(p.isFirst, c.first) << c.prev;
         EXPECT_EQ(p.isLast, c.last) << c.next;
@@ -100,6 +101,7 @@ TEST(ImageLogDate, LeavesOutTrailingZeroParts) {
         {0, 0, 7, "2010年12月8日0时0分7秒"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
         t.tm_hour = c.h;
         t.tm_min = c.m;
         t.tm_sec = c.s;

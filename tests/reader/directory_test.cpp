@@ -22,6 +22,7 @@ TEST(DirectoryAddress, SiteZeroReadsItsIndexAndRelativeAddressesGetTheBase) {
         {"x http://k/a/", 1, "x http://k/a/"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
         EXPECT_EQ(DirectoryPageAddress(c.address, c.site, "http://base"), c.expected) << c.address;
     }
 }

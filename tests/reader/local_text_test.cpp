@@ -35,6 +35,7 @@ TEST(LocalPages, CountsAndPositions) {
         {0, PageDirection::First, false, "", 1, 0, 20000, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " from " + c.current);
         std::string text(c.length, 'a');
         LocalPage p = ComputeLocalPage(text, c.direction, c.fromCurrent, "", c.current);
         EXPECT_EQ(p.page, c.page) << c.length << " " << c.current;

@@ -1,15 +1,13 @@
-#include "app/app_state.h"
-#include "app/main_window.h"
 #include "platform/control_text_ui.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "reader/chapter_ui.h"
 #include "support/demo_rules.h"
+#include "support/main_window_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
 #include "text/gbk_convert.h"
 #include "tools/demo_site/demo_site.h"
-#include "ui_main_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,19 +24,14 @@ namespace {
 
 const QString kFailurePrefix = QStringLiteral("无法读取内容，请确保已连接到网络");
 
-class ReadingWindow : public ::testing::Test {
+class ReadingWindow : public test::MainWindowFixture {
 protected:
     void SetUp() override {
-        setenv("TMPDIR", home.root().c_str(), 1);
         ASSERT_TRUE(site.start(0));
         test::PointRulesAtPort(site.port());
-        ResetAppState();
-        window = std::make_unique<MainWindow>();
-        window->show();
+        window = &open();
     }
-    void TearDown() override { unsetenv("TMPDIR"); }
 
-    Ui::MainWindow& ui() { return window->controls(); }
     QString url(const char* host, const std::string& path) {
         return QStringLiteral("http://%1:%2%3")
             .arg(QLatin1String(host))
@@ -46,7 +39,7 @@ protected:
             .arg(QString::fromStdString(path));
     }
     void read(const QString& address, int siteIndex = 0) {
-        App().currentSiteIndex = siteIndex;
+        reader().reading.currentSiteIndex = siteIndex;
         ui().编辑框1->setText(address);
         ui().读取->click();
     }
@@ -60,10 +53,8 @@ protected:
         }
     }
 
-    test::TempHome home;
-    test::ScriptedDialogs dialogs;
     demo::DemoSite site;
-    std::unique_ptr<MainWindow> window;
+    MainWindow* window = nullptr;
 };
 
 TEST_F(ReadingWindow, ReadingAChapterFillsThePaneCaptionTagsAndButtons) {
@@ -83,8 +74,8 @@ TEST_F(ReadingWindow, ReadingAChapterFillsThePaneCaptionTagsAndButtons) {
     EXPECT_EQ(FromGbk(Tag(ui().加书签)), address);
     EXPECT_EQ(FromGbk(Tag(ui().编辑框1)), address);
     EXPECT_EQ(Tag(ui().书页按钮), "4321");
-    EXPECT_EQ(App().urlBookId, "4321");
-    EXPECT_EQ(App().workingBook.title, "雪夜归人"_gbk);
+    EXPECT_EQ(reader().reading.urlBookId, "4321");
+    EXPECT_EQ(reader().reading.workingBook.title, "雪夜归人"_gbk);
     EXPECT_EQ(ui().下一章->text(), QStringLiteral("下一章/&→"));
     for (QWidget* w :
          {static_cast<QWidget*>(ui().下一章), static_cast<QWidget*>(ui().上一章),
@@ -93,7 +84,7 @@ TEST_F(ReadingWindow, ReadingAChapterFillsThePaneCaptionTagsAndButtons) {
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
     }
     EXPECT_TRUE(ui().状态条1->partText(1).isEmpty());
-    EXPECT_EQ(App().readerBusy, 0);
+    EXPECT_FALSE(reader().reading.readerBusy);
 }
 
 TEST_F(ReadingWindow, NextAndPreviousWalkAFinishedBook) {
@@ -146,7 +137,7 @@ TEST_F(ReadingWindow, AnUnreachableAddressShowsTheFailureTextAndLeavesTheWindowU
     EXPECT_TRUE(pane().endsWith(QStringLiteral(" 提交BUG ，我们将尽快解决！")));
     EXPECT_TRUE(ui().读取->isEnabled());
     EXPECT_FALSE(ui().下一章->isEnabled()); // no title: navigation stays off
-    EXPECT_EQ(App().readerBusy, 0);
+    EXPECT_FALSE(reader().reading.readerBusy);
 }
 
 TEST_F(ReadingWindow, ARootRelativeAddressOnSiteZeroGetsTheSiteAddressInFront) {
@@ -198,7 +189,7 @@ TEST_F(ReadingWindow, ADirectoryLoadsWithItsProgressAndOpensAChapter) {
 }
 
 TEST_F(ReadingWindow, AFailedDirectoryFallsBackToTheLastGoodOne) {
-    App().currentSiteIndex = 1;
+    reader().reading.currentSiteIndex = 1;
     ui().超级按钮1->setEnabled(true);
     ui().编辑框1->setText(QString());
     ui().超级按钮1->click(); // nothing loaded yet: the empty address entry
@@ -223,12 +214,12 @@ TEST_F(ReadingWindow, AFailedDirectoryFallsBackToTheLastGoodOne) {
 
 TEST_F(ReadingWindow, LoadingWhileCollapsedExpandsThePanelFirst) {
     ui().缩放按钮->click();
-    ASSERT_TRUE(App().directoryCollapsed);
-    App().currentSiteIndex = 1;
+    ASSERT_TRUE(reader().panel.directoryCollapsed);
+    reader().reading.currentSiteIndex = 1;
     ui().超级按钮1->setEnabled(true);
     ui().编辑框1->setText(url("kanshuzhan.localhost", "/files/article/html/0/96/"));
     ui().超级按钮1->click();
-    EXPECT_FALSE(App().directoryCollapsed);
+    EXPECT_FALSE(reader().panel.directoryCollapsed);
     EXPECT_TRUE(ui().树型框1->isVisible());
     EXPECT_EQ(ui().缩放按钮->text(), QStringLiteral("<"));
 }
@@ -289,9 +280,7 @@ TEST_F(LocalReading, ThePositionComesBackAfterARestart) {
     ASSERT_TRUE(window->close());
     EXPECT_EQ(GbkToUtf8(IniRead(SettingsPath(), "本地txt"_gbk, "用户读取"_gbk, "")), "45000|60000");
 
-    ResetAppState();
-    window = std::make_unique<MainWindow>();
-    window->show();
+    window = &open();
     dialogs.openAnswers = {QString::fromStdString(book)};
     ui().菜单打开TXT小说->trigger();
     expectPage(3, true, false);
@@ -320,7 +309,7 @@ TEST_F(LocalReading, AFileCannotOpenWhileAChapterLoads) {
     dialogs.openAnswers = {QString::fromStdString(book)};
     bool triedDuringTheRead = false;
     QTimer::singleShot(100, [&] {
-        triedDuringTheRead = App().chapterReads > 0;
+        triedDuringTheRead = reader().reading.chapterReads > 0;
         ui().菜单打开TXT小说->trigger();
     });
     read(url("rdzw.localhost", "/test/delay?ms=600"));

@@ -25,6 +25,7 @@ TEST(ExtractBetween, CutsBetweenTheFirstStartAndTheNextEnd) {
         {"ab", "ab", "", ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " [" + c.start + "|" + c.end + "]");
         EXPECT_EQ(ExtractBetween(c.text, c.start, c.end), c.expected)
             << c.text << " [" << c.start << "|" << c.end << "]";
     }
@@ -68,6 +69,7 @@ TEST_F(HtmlFilter, DefaultListCleansChapterMarkup) {
         {"wait&hellip;", "wait "},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
         EXPECT_EQ(ApplyHtmlFilterList(c.html, siteList), c.expected) << c.html;
     }
 }
@@ -86,6 +88,7 @@ TEST_F(HtmlFilter, ItemRulesFollowTheListFormat) {
         {"a%&b|b%&c|", "a", "c"},           // later items see earlier output
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
         EXPECT_EQ(ApplyHtmlFilterList(c.text, c.list), c.expected) << c.list;
     }
 }

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <thread>
+
 using namespace lanxi;
 using namespace lanxi::literals;
 
@@ -14,6 +20,27 @@ std::vector<std::string> firstGroups(const std::vector<RegexMatch>& matches) {
         out.push_back(group(m, 1));
     }
     return out;
+}
+
+std::vector<std::string> wholeMatches(const std::vector<RegexMatch>& matches) {
+    std::vector<std::string> out;
+    for (const RegexMatch& m : matches) {
+        out.push_back(group(m, 0));
+    }
+    return out;
+}
+
+// Whether the pattern compiles, or nullopt when compiling does not finish in time. The compile
+// runs on a thread of its own so that a hang fails the test instead of stopping the run; a hung
+// thread cannot be stopped, so it is left behind.
+std::optional<bool> compilesWithin(const std::string& pattern, std::chrono::seconds bound) {
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> compiled = done->get_future();
+    std::thread([pattern, done] { done->set_value(Regex().compile(pattern)); }).detach();
+    if (compiled.wait_for(bound) != std::future_status::ready) {
+        return std::nullopt;
+    }
+    return compiled.get();
 }
 
 TEST(Regex, FindsAllMatchesLeftToRightWithGroups) {
@@ -59,6 +86,54 @@ TEST(Regex, BadPatternsAndHostilePagesGiveNoMatches) {
     // Catastrophic backtracking: the engine's complexity limit ends it without an exception.
     std::string hostile(5000, 'x');
     EXPECT_TRUE(findAll("(x+x+)+y", hostile).empty());
+}
+
+TEST(Regex, CommentsAreDroppedOutsideClassesAndEscapes) {
+    struct Case {
+        const char* name;
+        std::string pattern, text;
+        bool valid;
+        std::vector<std::string> matches;
+    } cases[] = {
+        // A possessive repeat followed by a comment used to hang the pattern compiler.
+        {"possessive plus, comment", "a++(?#)b", "aab", true, {"aab"}},
+        {"possessive range, two comments", "a{2}+(?#one)(?#two)b", "aaab", true, {"aab"}},
+        {"possessive star, comment, open class", "a*+(?#)[", "a", false, {}},
+        {"possessive question, comment, open class", "#?+(?#)[", "#", false, {}},
+        {"unterminated comment runs to the end", "a++(?#b", "aa", true, {"aa"}},
+        {"comment between atom and repeat", "a(?#)+", "aa", true, {"aa"}},
+        // Literal text that only looks like a comment stays.
+        {"inside a class", "[(?#)]+", "x(?#)", true, {"(?#)"}},
+        {"class opening with ]", "[](?#)]+", "](?#)", true, {"](?#)"}},
+        {"class holding a named class", "[[:alpha:](?#)]+", "a(?#)", true, {"a(?#)"}},
+        {"escaped open paren", "\\(?#x", "(#x", true, {"(#x"}},
+        {"escaped backslash, then comment", "\\\\(?#)b", "\\b", true, {"\\b"}},
+        {"quoted text", "\\Q(?#)\\E", "(?#)", true, {"(?#)"}},
+        // The second byte of "礭" is "]", which ends no class in the character view; Boost reads
+        // bytes and would see a possessive repeat and a comment after the class.
+        {"class ending in a second byte", "[礭++(?#)b]"_gbk, "b", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<bool> compiled = compilesWithin(c.pattern, std::chrono::seconds(5));
+        ASSERT_TRUE(compiled.has_value()) << "compiling did not finish";
+        EXPECT_EQ(*compiled, c.valid);
+        if (*compiled) {
+            EXPECT_EQ(wholeMatches(findAll(c.pattern, c.text)), c.matches);
+        }
+    }
+}
+
+TEST(Regex, MatchesFoundBeforeTheComplexityLimitAreKept) {
+    // The first piece matches at once; the search after it backtracks without end and
+    // runs into the engine's limit.
+    const std::string text = "xxy" + std::string(5000, 'x');
+    Regex re("(x+x+)+y");
+    ASSERT_TRUE(re.valid());
+    EXPECT_EQ(wholeMatches(re.findAll(text)), std::vector<std::string>{"xxy"});
+    std::optional<RegexMatch> first = re.findFirst(text);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(group(*first, 0), "xxy");
 }
 
 TEST(Regex, MatchesBeginOnlyAtCharacterStarts) {

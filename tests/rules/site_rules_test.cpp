@@ -20,6 +20,7 @@ protected:
 
 TEST_F(SiteRules, DefaultTextsAreGbkWithCrLfAndNoFinalLineBreak) {
     for (int site : {0, 1}) {
+        SCOPED_TRACE("site " + std::to_string(site));
         std::string_view text = DefaultRuleText(site);
         ASSERT_FALSE(text.empty());
         EXPECT_NE(text.substr(text.size() - 2), "\r\n");
@@ -43,6 +44,7 @@ TEST_F(SiteRules, DefaultTextsAreGbkWithCrLfAndNoFinalLineBreak) {
 
 TEST_F(SiteRules, MissingFilesAreWrittenByteForByteOnFirstRead) {
     for (int site : {0, 1}) {
+        SCOPED_TRACE("site " + std::to_string(site));
         ASSERT_FALSE(std::filesystem::exists(RulePath(site)));
         ReadRule("书籍内容"_gbk, "章节书名"_gbk, "", site);
         EXPECT_EQ(test::ReadBytes(RulePath(site)), DefaultRuleText(site));
@@ -71,6 +73,7 @@ TEST_F(SiteRules, DefaultValuesReadBack) {
         {0, "书页采集", "书页地址示例", "/Book/<%id%>/Index.aspx"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.site) + " " + c.section + " " + c.key);
         EXPECT_EQ(GbkToUtf8(ReadRule(Utf8ToGbk(c.section), Utf8ToGbk(c.key), "none", c.site)),
                   c.expected)
             << c.site << " " << c.section << " " << c.key;

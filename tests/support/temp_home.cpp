@@ -18,7 +18,7 @@ TempHome::TempHome() {
     std::filesystem::create_directories(home());
     std::filesystem::create_directories(config());
     std::filesystem::create_directories(temp());
-    ConfigurePaths({home(), config(), temp()});
+    ConfigurePaths({home(), config(), temp(), {}});
 }
 
 TempHome::~TempHome() {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace lanxi;
 using namespace lanxi::literals;
 
@@ -73,6 +75,41 @@ TEST(GbkReplace, LeftToRightNonOverlappingWithLimits) {
     EXPECT_EQ(gbk::replaceAll(kTrailA + "A", "A", "x"), kTrailA + "x");
 }
 
+// A find text or separator from a hand-edited rule may end in a lone first byte; the search
+// goes on at the next character start, never at the second byte the match ended before.
+TEST(GbkReplace, FindTextsEndingInALoneFirstByteResumeAtACharacterStart) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::string text, find, replaced;
+        V pieces;
+    } cases[] = {
+        // "a\xB0" matches at 0; \xB0 pairs with the next "a", so no match begins at 2.
+        {"second byte spells the find text again",
+         "a\xB0"
+         "a\xB0"
+         "x",
+         "a\xB0", "-a\xB0x", V{"", "a\xB0x"}},
+        {"match at the end of the text", "za\xB0", "a\xB0", "z-", V{"z"}},
+        {"ascii second byte", "|\x81|b|", "|\x81", "-|b|", V{"", "|b|"}},
+        // Characters a B0B0 B0a B0: the "a\xB0" at 4 begins on a second byte.
+        {"no match on a second byte after it",
+         "a\xB0\xB0\xB0"
+         "a\xB0",
+         "a\xB0",
+         "-\xB0\xB0"
+         "a\xB0",
+         V{"", "\xB0\xB0"
+               "a\xB0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(gbk::replaceAll(c.text, c.find, "-"), c.replaced);
+        EXPECT_EQ(gbk::replaceAll(c.text, gbk::upper(c.find), "-", 1, -1, true), c.replaced);
+        EXPECT_EQ(gbk::split(c.text, c.find), c.pieces);
+    }
+}
+
 TEST(GbkSplit, KeepsInnerEmptyPiecesAndDropsTheOneAfterAFinalSeparator) {
     using V = std::vector<std::string>;
     EXPECT_EQ(gbk::split("a||b|", "|"), (V{"a", "", "b"}));
@@ -107,6 +144,30 @@ TEST(GbkNumber, ReadsTheLeadingNumberLeniently) {
     EXPECT_EQ(gbk::integer("-3.9"), -3);
     EXPECT_EQ(gbk::integer("12.9"), 12);
     EXPECT_EQ(gbk::integer("99999999999999999999999"), 9200000000000000000LL);
+}
+
+TEST(GbkNumber, NumbersBeyondTheDoubleRangeReadAsTheLargestOfTheirSign) {
+    const std::string huge = "9" + std::string(400, '0');
+    struct Case {
+        const char* name;
+        std::string text;
+        double value;
+        long long whole;
+    } cases[] = {
+        {"400 digits", huge, std::numeric_limits<double>::max(), 9200000000000000000LL},
+        {"negative", " -" + huge + "abc", -std::numeric_limits<double>::max(),
+         -9200000000000000000LL},
+        {"with a fraction", huge + ".5", std::numeric_limits<double>::max(), 9200000000000000000LL},
+        {"leading zeros keep it in range", std::string(400, '0') + "12", 12, 12},
+        {"too small a fraction is zero", "0." + std::string(400, '0') + "1", 0, 0},
+        {"largest double still in range", "1" + std::string(308, '0'), 1e308,
+         9200000000000000000LL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(gbk::number(c.text), c.value);
+        EXPECT_EQ(gbk::integer(c.text), c.whole);
+    }
 }
 
 TEST(GbkText, PagesEndAtTheirFirstNulByte) {

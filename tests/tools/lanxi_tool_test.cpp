@@ -1,3 +1,5 @@
+#include "platform/file_io.h"
+#include "platform/paths.h"
 #include "rules/site_rules.h"
 #include "support/demo_rules.h"
 #include "support/temp_home.h"
@@ -9,7 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace lanxi;
 using namespace lanxi::literals;
@@ -176,22 +183,92 @@ TEST_F(LanxiToolOnline, FetchShowsHeadersAndReportsFailures) {
     EXPECT_NE(posted.out.find("Content-Length: 3"), std::string::npos);
 
     struct Case {
+        const char* name;
         std::vector<std::string> args;
         int code;
         std::string message;
     } cases[] = {
-        {{"fetch", "http://127.0.0.1:1/"}, 1, "the request failed"},
-        {{"fetch", "--method", "PUT", url("rdzw.localhost", "/test/echo")},
+        {"closed port",
+         {"fetch", "http://127.0.0.1:1/"},
          1,
-         "the request failed"},
-        {{"fetch", "--timeout", "soon", url("rdzw.localhost", "/")}, 2, "--timeout needs"},
-        {{"fetch"}, 2, "fetch needs URL"},
+         "lanxi fetch: the request failed (connection refused): http://127.0.0.1:1/\n"},
+        {"unknown host",
+         {"fetch", "http://no-such-host.invalid/"},
+         1,
+         "the request failed (host not found)"},
+        {"bad method",
+         {"fetch", "--method", "PUT", url("rdzw.localhost", "/test/echo")},
+         1,
+         "the request failed (a method other than GET or POST)"},
+        {"silent server",
+         {"fetch", "--timeout", "1", url("rdzw.localhost", "/test/silent")},
+         1,
+         "the request failed (timed out)"},
+        {"oversized body",
+         {"fetch", url("rdzw.localhost", "/test/oversized?mb=65")},
+         1,
+         "the request failed (a body over 64 MiB)"},
+        {"redirect loop",
+         {"fetch", url("rdzw.localhost", "/test/redirect?n=11")},
+         1,
+         "the request failed (more than 10 redirects)"},
+        {"bad time-out",
+         {"fetch", "--timeout", "soon", url("rdzw.localhost", "/")},
+         2,
+         "--timeout needs"},
+        {"no address", {"fetch"}, 2, "fetch needs URL"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         RunResult r = run(c.args);
         EXPECT_EQ(r.exitCode, c.code) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
     }
+}
+
+TEST_F(LanxiToolOnline, AChapterOrDirectoryWhosePageNeverCameIsAnInputError) {
+    const std::string oversized = url("rdzw.localhost", "/test/oversized?mb=65");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"chapter, closed port",
+         {"chapter", "http://127.0.0.1:1/Html/Book/1/1234/12340001.shtml"},
+         "lanxi chapter: the fetch failed (connection refused): "
+         "http://127.0.0.1:1/Html/Book/1/1234/12340001.shtml\n"},
+        {"chapter as JSON, closed port",
+         {"chapter", "http://127.0.0.1:1/Html/Book/1/1234/12340001.shtml", "--json"},
+         "lanxi chapter: the fetch failed (connection refused)"},
+        {"chapter, unknown host",
+         {"chapter", "http://no-such-host.invalid/a.html", "--site", "1"},
+         "lanxi chapter: the fetch failed (host not found): http://no-such-host.invalid/a.html"},
+        {"chapter, oversized page",
+         {"chapter", oversized},
+         "lanxi chapter: the fetch failed (a body over 64 MiB): " + oversized},
+        {"directory, closed port",
+         {"directory", "http://127.0.0.1:1/files/article/html/0/96/", "--site", "1", "--json"},
+         "lanxi directory: the fetch failed (connection refused): "
+         "http://127.0.0.1:1/files/article/html/0/96/\n"},
+        {"site 0 directory, closed port",
+         {"directory", "http://127.0.0.1:1/Html/Book/0/789/7890003.shtml"},
+         "lanxi directory: the fetch failed (connection refused): "
+         "http://127.0.0.1:1/Html/Book/0/789/index.shtml\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+
+    // A page that came but does not match the markers is an answer, not an error.
+    RunResult unmatched =
+        run({"directory", url("rdzw.localhost", "/test/status500"), "--site", "1", "--json"});
+    EXPECT_EQ(unmatched.exitCode, 0) << unmatched.err;
+    EXPECT_EQ(nlohmann::json::parse(unmatched.out)["entries"].size(), 0u);
 }
 
 TEST_F(LanxiToolOnline, ChapterReportsWhatTheReaderWouldShow) {
@@ -246,6 +323,178 @@ TEST_F(LanxiToolOnline, DirectoryListsEntriesWithTheirAddresses) {
     RunResult plain =
         run({"directory", url("kanshuzhan.localhost", "/files/article/html/0/96/"), "--site", "1"});
     EXPECT_NE(plain.out.find("\n960005\t"), std::string::npos) << plain.out;
+}
+
+TEST_F(LanxiTool, AFileOverTheReadLimitIsRefusedAsTooLarge) {
+    // Sparse: the size says 256 MiB and a byte without the disk or the time to write them.
+    const std::string big = (home.root() / "big.txt").string();
+    {
+        int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kDefaultReadLimit) + 1), 0);
+        ::close(fd);
+    }
+    const std::string message = "file too large (over 256 MiB): " + big + "\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"cut", {"cut", big, "a", "b"}},
+        {"filter", {"filter", big}},
+        {"match", {"match", "a", big, "--json"}},
+        {"txt", {"txt", big}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_EQ(r.err, "lanxi " + std::string(c.name) + ": " + message);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(LanxiTool, ReadingAFileGivesTheReasonItFailed) {
+    const std::filesystem::path exact = home.root() / "exact.txt";
+    test::WriteBytes(exact, std::string(100, 'x'));
+    const std::filesystem::path sparse = home.root() / "sparse.txt";
+    {
+        int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 101), 0);
+        ::close(fd);
+    }
+    const std::filesystem::path locked = home.root() / "locked.txt";
+    test::WriteBytes(locked, std::string(101, 'x'));
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const std::filesystem::path pipe = home.root() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const bool root = ::geteuid() == 0; // reads files whatever their permissions
+
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        size_t maxBytes;
+        FileReadError error;
+        size_t size;
+    } cases[] = {
+        {"exactly at the limit", exact, 100, FileReadError::None, 100},
+        {"one byte over, by its size", sparse, 100, FileReadError::TooLarge, 0},
+        {"over the limit and unreadable: the size decides first", locked, 100,
+         FileReadError::TooLarge, 0},
+        {"unreadable", locked, 200, root ? FileReadError::None : FileReadError::Unreadable,
+         root ? 101u : 0u},
+        {"a folder", home.root(), 100, FileReadError::NotAFile, 0},
+        {"missing", home.root() / "none.txt", 100, FileReadError::NotAFile, 0},
+        {"a pipe is never opened, so nothing waits for a writer", pipe, 100,
+         FileReadError::NotAFile, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileReadResult r = ReadFileWithReason(c.path, c.maxBytes);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.bytes.size(), c.size);
+        EXPECT_EQ(ReadFileBytes(c.path, c.maxBytes).has_value(), c.error == FileReadError::None);
+        if (c.error != FileReadError::Unreadable) {
+            EXPECT_EQ(FileReadProblem(c.path, c.maxBytes), c.error);
+        }
+    }
+}
+
+TEST_F(LanxiTool, AHomeOrConfigFolderThatIsMissingOrAFileIsAUsageError) {
+    const std::string file = writeGbkFile("plain.txt", "x");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"--home last", {"rule", "a", "b", "--home"}, "lanxi: --home needs a folder\n"},
+        {"--config last", {"rule", "a", "b", "--config"}, "lanxi: --config needs a folder\n"},
+        {"--home= empty", {"--home=", "rule", "a", "b"}, "lanxi: --home needs a folder\n"},
+        {"--home names a file",
+         {"--home", file, "rule", "a", "b"},
+         "lanxi: --home names a file, not a folder: " + file + "\n"},
+        {"--config= names a file",
+         {"--config=" + file, "rule", "a", "b"},
+         "lanxi: --config names a file, not a folder: " + file + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+
+    // A folder that does not exist yet is fine: it is made when needed.
+    RunResult fresh = run({"--home", (home.root() / "new").string(), "rule", "a", "b"});
+    EXPECT_EQ(fresh.exitCode, 0) << fresh.err;
+}
+
+TEST_F(LanxiTool, PathOverrideProblemsLeaveTheFoldersAsBefore) {
+    // The reader's own main ignores the error, so what it gets must not change.
+    const std::string file = writeGbkFile("plain.txt", "x");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* envHome; // LANXI_HOME, nullptr: unset
+        std::string home;
+        std::string config;
+        std::vector<std::string> rest;
+        std::string error;
+    } cases[] = {
+        {"both given", {"--home", "/h", "x", "--config=/c"}, nullptr, "/h", "/c", {"x"}, ""},
+        {"--home last", {"x", "--home"}, nullptr, "", "", {"x"}, "--home needs a folder"},
+        {"--home last falls back to the environment",
+         {"--home"},
+         "/env",
+         "/env",
+         "",
+         {},
+         "--home needs a folder"},
+        {"the first problem is kept",
+         {"--home=", "--config"},
+         nullptr,
+         "",
+         "",
+         {},
+         "--home needs a folder"},
+        {"a file from the environment",
+         {},
+         file.c_str(),
+         file,
+         "",
+         {},
+         "LANXI_HOME names a file, not a folder: " + file},
+        {"after \"--\" nothing is taken", {"--", "--home"}, nullptr, "", "", {"--", "--home"}, ""},
+    };
+    // The variables as the test found them, put back afterwards.
+    auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    auto restore = [](const char* name, const std::optional<std::string>& v) {
+        if (v) {
+            ::setenv(name, v->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    };
+    const std::optional<std::string> envHome = saved("LANXI_HOME");
+    const std::optional<std::string> envConfig = saved("LANXI_CONFIG");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unsetenv("LANXI_CONFIG");
+        restore("LANXI_HOME", c.envHome ? std::optional<std::string>(c.envHome) : std::nullopt);
+        std::vector<std::string> args = c.args;
+        PathOverrides o = TakePathOverrides(args);
+        restore("LANXI_HOME", envHome);
+        restore("LANXI_CONFIG", envConfig);
+        EXPECT_EQ(o.home.string(), c.home);
+        EXPECT_EQ(o.config.string(), c.config);
+        EXPECT_EQ(args, c.rest);
+        EXPECT_EQ(o.error, c.error);
+    }
 }
 
 TEST_F(LanxiTool, TxtShowsOnePageOfALocalFile) {

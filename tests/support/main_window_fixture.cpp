@@ -1,0 +1,63 @@
+#include "support/main_window_fixture.h"
+
+#include <cstdlib>
+
+namespace lanxi::test {
+namespace {
+
+// A control the design names; a renamed control fails the test that needs it at once.
+template <typename T> T* named(QWidget& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromUtf8(name));
+    if (!found) {
+        ADD_FAILURE() << "the main window has no control " << name;
+    }
+    return found;
+}
+
+} // namespace
+
+MainControls::MainControls(QWidget& w)
+    : 编辑框1(named<QLineEdit>(w, "编辑框1")), 编辑框2(named<QPlainTextEdit>(w, "编辑框2")),
+      编辑框3(named<QPlainTextEdit>(w, "编辑框3")), 标签1(named<QLabel>(w, "标签1")),
+      标签3(named<QLabel>(w, "标签3")), 标签4(named<QLabel>(w, "标签4")),
+      透明标签1(named<QLabel>(w, "透明标签1")), 图片显示框(named<HtmlBox>(w, "图片显示框")),
+      状态条1(named<PartStatusBar>(w, "状态条1")), 树型框1(named<QTreeWidget>(w, "树型框1")),
+      外形框1(named<QFrame>(w, "外形框1")), 读取(named<QPushButton>(w, "读取")),
+      下一章(named<QPushButton>(w, "下一章")), 上一章(named<QPushButton>(w, "上一章")),
+      加书签(named<QPushButton>(w, "加书签")), 书页按钮(named<QPushButton>(w, "书页按钮")),
+      超级按钮1(named<QPushButton>(w, "超级按钮1")), 缩放按钮(named<QPushButton>(w, "缩放按钮")),
+      按钮1(named<QPushButton>(w, "按钮1")), 进度条1(named<QProgressBar>(w, "进度条1")),
+      组合框2(named<QComboBox>(w, "组合框2")), 颜色(named<ColourPicker>(w, "颜色")),
+      菜单打开(named<QAction>(w, "菜单打开")), 菜单退出(named<QAction>(w, "菜单退出")),
+      菜单打开TXT小说(named<QAction>(w, "菜单打开TXT小说")),
+      菜单打开网络地址(named<QAction>(w, "菜单打开网络地址")) {}
+
+MainWindowFixture::MainWindowFixture() {
+    // The start page and picture chapters go to the temporary folder: keep them inside
+    // this test's folder.
+    if (const char* old = std::getenv("TMPDIR")) {
+        oldTmp_ = old;
+        hadTmp_ = true;
+    }
+    setenv("TMPDIR", home.root().c_str(), 1);
+}
+
+MainWindowFixture::~MainWindowFixture() {
+    controls_.reset();
+    window_.reset();
+    if (hadTmp_) {
+        setenv("TMPDIR", oldTmp_.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+}
+
+MainWindow& MainWindowFixture::open() {
+    controls_.reset();
+    window_ = std::make_unique<MainWindow>();
+    window_->show();
+    controls_ = std::make_unique<MainControls>(*window_);
+    return *window_;
+}
+
+} // namespace lanxi::test
