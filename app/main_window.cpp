@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
 #include "app/activity_log.h"
-#include "app/embedded_page.h"
 #include "app/settings.h"
 #include "platform/control_text_ui.h"
 #include "platform/dialogs_ui.h"
@@ -12,6 +11,7 @@
 #include "reader/chapter_ui.h"
 #include "reader/directory_panel_ui.h"
 #include "reader/directory_ui.h"
+#include "reader/embedded_page.h"
 #include "reader/local_text_ui.h"
 #include "text/gbk_convert.h"
 #include "ui_main_window.h"

@@ -1,6 +1,5 @@
 #include "reader/chapter_ui.h"
 
-#include "app/embedded_page.h"
 #include "net/http_fetch_ui.h"
 #include "net/url.h"
 #include "platform/control_text_ui.h"
@@ -11,6 +10,7 @@
 #include "platform/paths.h"
 #include "reader/chapter_page.h"
 #include "reader/directory.h"
+#include "reader/embedded_page.h"
 #include "reader/local_text_ui.h"
 #include "rules/extraction.h"
 #include "rules/site_rules.h"

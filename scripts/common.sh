@@ -2,7 +2,7 @@
 # Safe to run again; needs root (or sudo) only when a package is missing.
 
 BUILD_PACKAGES=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config python3
     qt6-base-dev
     libcurl4-openssl-dev libboost-regex-dev libsqlite3-dev libminizip-dev zlib1g-dev
     libcpp-httplib-dev nlohmann-json3-dev

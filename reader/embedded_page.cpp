@@ -1,4 +1,4 @@
-#include "app/embedded_page.h"
+#include "reader/embedded_page.h"
 
 #include "platform/file_io.h"
 
