@@ -130,7 +130,7 @@ void MainWindow::OnCreated() {
     CleanUpdateLeftovers();
     setWindowTitle(windowTitle() + QString::fromLatin1(kProgramVersion));
     LoadSettings();
-    WriteStartPage(StartPagePath()); // a failed write leaves the hidden box empty, no more
+    (void)WriteStartPage(StartPagePath()); // a failed write leaves the hidden box empty, no more
     ProcessPendingMessages();
     if (auto page = ReadFileBytes(StartPagePath())) {
         ui_->图片显示框->showPage(FromGbk(*page));

@@ -17,11 +17,11 @@ struct Settings {
 
 Settings ReadSettings(const std::filesystem::path& path);
 // Writes the six keys in the shut-down order, in one replacement of the file.
-bool WriteSettings(const std::filesystem::path& path, const Settings& settings);
+[[nodiscard]] bool WriteSettings(const std::filesystem::path& path, const Settings& settings);
 
 // [本地txt] 用户读取: "<text length>|<page position>".
 std::string ReadLocalPosition(const std::filesystem::path& path);
-bool WriteLocalPosition(const std::filesystem::path& path, const std::string& value);
+[[nodiscard]] bool WriteLocalPosition(const std::filesystem::path& path, const std::string& value);
 
 struct Rgb {
     int red = 0;

@@ -36,6 +36,6 @@ FileReadError FileReadProblem(const std::filesystem::path& path,
 
 // Writes through a temporary file in the same folder and renames it over the target, so a
 // crash leaves either the old or the new file, never half of one. Creates missing folders.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace lanxi

@@ -12,6 +12,6 @@ std::string DecipherEmbedded(std::string_view block);
 // The start page as GBK HTML bytes.
 std::string StartPageBytes();
 // Deciphers the start page and writes it to `path`, replacing any file there.
-bool WriteStartPage(const std::filesystem::path& path);
+[[nodiscard]] bool WriteStartPage(const std::filesystem::path& path);
 
 } // namespace lanxi

@@ -35,7 +35,9 @@ void createMissingRuleFile(const std::filesystem::path& path, int site) {
     static std::mutex m;
     std::lock_guard lock(m);
     if (!std::filesystem::exists(path, ec)) {
-        WriteFileAtomically(path, DefaultRuleText(site));
+        // A folder that cannot be written leaves the file missing, and every read gives its
+        // default, as for any missing key.
+        (void)WriteFileAtomically(path, DefaultRuleText(site));
     }
 }
 

@@ -36,10 +36,11 @@ TEST(UrlPieces, HostPathAndPortAsTheClientComputesThem) {
         {"https://ps:99", "ps", "ps:99", "/", 99},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(UrlHost(c.url), c.host) << c.url;
-        EXPECT_EQ(UrlHost(c.url, true), c.hostWithPort) << c.url;
-        EXPECT_EQ(UrlPath(c.url), c.path) << c.url;
-        EXPECT_EQ(UrlPort(c.url), c.port) << c.url;
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(UrlHost(c.url), c.host);
+        EXPECT_EQ(UrlHost(c.url, true), c.hostWithPort);
+        EXPECT_EQ(UrlPath(c.url), c.path);
+        EXPECT_EQ(UrlPort(c.url), c.port);
     }
 }
 
@@ -82,6 +83,7 @@ TEST(RequestHeaders, MethodsAndPostBodies) {
         {"DELETE", "", "", false, false, ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("method \"" + c.method + "\", body \"" + c.postData + "\"");
         HttpRequest r;
         r.url = "http://x/";
         r.method = c.method;

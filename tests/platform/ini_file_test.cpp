@@ -52,7 +52,8 @@ TEST_F(IniFile, ReadsWithProfileSemantics) {
         {"lf", "unix", "yes"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(read(c.section, c.key), c.expected) << c.section << "/" << c.key;
+        SCOPED_TRACE(c.section + "/" + c.key);
+        EXPECT_EQ(read(c.section, c.key), c.expected);
     }
     EXPECT_EQ(IniRead(home.root() / "missing.ini", "a", "b", "dflt"), "dflt");
 }

@@ -38,8 +38,9 @@ TEST(GbkFind, PositionsAreOneBasedAndFailuresMinusOne) {
         {kTrailBar + "|", "|", 1, false, 3},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(gbk::find(c.text, c.needle, c.from, c.ignoreCase), c.expected)
-            << c.text << " / " << c.needle << " from " << c.from;
+        SCOPED_TRACE(c.text + " / " + c.needle + " from " + std::to_string(c.from) +
+                     (c.ignoreCase ? ", any case" : ""));
+        EXPECT_EQ(gbk::find(c.text, c.needle, c.from, c.ignoreCase), c.expected);
     }
 }
 
@@ -139,7 +140,8 @@ TEST(GbkNumber, ReadsTheLeadingNumberLeniently) {
     } cases[] = {{"12abc", 12}, {"-3.5x", -3.5}, {"abc", 0},  {"", 0},
                  {" 7", 7},     {"+4", 4},       {".5", 0.5}, {"15527148", 15527148}};
     for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(gbk::number(c.text), c.value) << c.text;
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(gbk::number(c.text), c.value);
     }
     EXPECT_EQ(gbk::integer("-3.9"), -3);
     EXPECT_EQ(gbk::integer("12.9"), 12);
@@ -195,7 +197,8 @@ TEST(GbkText, CharacterStartsAreCountedBackToTheNearestLowByte) {
         {5, false}, {6, true},  {8, true}, {9, false}, {10, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(gbk::isCharacterStart(text, c.offset), c.start) << c.offset;
+        SCOPED_TRACE("offset " + std::to_string(c.offset));
+        EXPECT_EQ(gbk::isCharacterStart(text, c.offset), c.start);
     }
     const std::string chinese(1000000, '\xD6');
     EXPECT_TRUE(gbk::isCharacterStart(chinese, 999998));

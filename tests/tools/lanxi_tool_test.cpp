@@ -128,6 +128,7 @@ TEST_F(LanxiTool, BadInputGivesAClearMessageAndANonZeroCode) {
         {{"cut", home.root().string(), "a", "b"}, 1, "cannot read file"}, // a folder
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("expecting " + c.message);
         RunResult r = run(c.args);
         EXPECT_EQ(r.exitCode, c.code) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
