@@ -125,7 +125,6 @@ void MainWindow::BringUp() {
 
 // Start-up steps that need the window, in their order.
 void MainWindow::OnCreated() {
-    // Push-button skin, style 1: applied here once the skinned controls exist.
     setWindowOpacity(kWindowOpacity);
     CleanUpdateLeftovers();
     setWindowTitle(windowTitle() + QString::fromLatin1(kProgramVersion));
@@ -139,7 +138,6 @@ void MainWindow::OnCreated() {
     时钟1_->setInterval(kStartupTimerInterval);
     RegisterDropTarget(true);
     AppendLog(hotkeysRegistered_ ? "真"_gbk : "假"_gbk);
-    // The window is shaped by its background picture here with the window chrome.
 }
 
 void MainWindow::LoadSettings() {
@@ -148,7 +146,6 @@ void MainWindow::LoadSettings() {
     SetTag(ui_->编辑框1, s.lastAddress);
 
     windowStyle_ = static_cast<int>(std::clamp<long long>(s.windowStyle, -1000, 1000));
-    // Styles 1..3 skin the side panel's buttons once the skinned controls exist.
     ui_->组合框2->setCurrentIndex(windowStyle_ - 1);
 
     ApplyBackgroundColour(colourFromValue(s.background));
@@ -165,7 +162,6 @@ void MainWindow::LoadSettings() {
     } else {
         reader_.panel.directoryCollapsed = false;
     }
-    // The bookshelf database is opened here with the bookshelf.
     reader_.reading.readerBusy = true;
 }
 
@@ -223,7 +219,6 @@ void MainWindow::ApplyTextColour(const QColor& colour) {
 void MainWindow::LayoutMainWindow() {
     const int w = width();
     const int h = height();
-    // Rounded window outline: applied here with the window chrome.
     ui_->编辑框2->resize(ui_->编辑框2->width(), h - 95);
     ui_->外形框1->move(w - 85, ui_->外形框1->y());
     ui_->状态条1->setGeometry(5, ui_->编辑框2->height() + 63, w - 10, 20);
@@ -326,8 +321,6 @@ void MainWindow::ShutDown() {
     SaveSettings();
     SaveLocalPosition();
     reader_.reading.directoryLoadStop = true;
-    // The bookshelf, category and book-information windows are closed here once they exist,
-    // then the bookshelf database and the global hotkeys are released.
     RegisterDropTarget(false);
 }
 
