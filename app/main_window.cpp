@@ -110,7 +110,7 @@ void MainWindow::ReadAddress(const std::string& address, int site) {
 
 void MainWindow::LoadDirectory(const std::string& address, int site) {
     reader_.reading.currentSiteIndex = site;
-    SetTag(ui_->编辑框1, address);
+    ui_->编辑框1->setText(FromGbk(address)); // its tag follows
     LoadChapterDirectory(reader_, address);
 }
 

@@ -14,11 +14,12 @@
 
 namespace lanxi {
 
-FileReadError FileReadProblem(const std::filesystem::path& path, size_t maxBytes) {
-    // Only regular files: a folder or a device would report a size that is no size at all,
-    // and opening a pipe would wait for a writer.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+namespace {
+
+// Only regular files: a folder or a device would report a size that is no size at all, and
+// reading a pipe would wait for a writer.
+FileReadError problemOf(const struct stat& st, size_t maxBytes) {
+    if (!S_ISREG(st.st_mode)) {
         return FileReadError::NotAFile;
     }
     if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
@@ -27,36 +28,63 @@ FileReadError FileReadProblem(const std::filesystem::path& path, size_t maxBytes
     return FileReadError::None;
 }
 
+struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+} // namespace
+
+FileReadError FileReadProblem(const std::filesystem::path& path, size_t maxBytes) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return FileReadError::NotAFile;
+    }
+    return problemOf(st, maxBytes);
+}
+
 FileReadResult ReadFileWithReason(const std::filesystem::path& path, size_t maxBytes) {
     FileReadResult result;
-    result.error = FileReadProblem(path, maxBytes);
+    // The checks look at the file that was opened, so a file swapped for a pipe in between
+    // cannot make the read wait; opening does not wait either.
+    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    struct stat st {};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
+        result.error = FileReadProblem(path, maxBytes);
+        if (result.error == FileReadError::None) {
+            result.error = FileReadError::Unreadable;
+        }
+        return result;
+    }
+    result.error = problemOf(st, maxBytes);
     if (result.error != FileReadError::None) {
         return result;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) {
-        result.error = FileReadError::Unreadable;
-        return result;
-    }
     std::string bytes;
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size <= maxBytes) {
-        bytes.reserve(static_cast<size_t>(size));
-    }
+    bytes.reserve(static_cast<size_t>(st.st_size));
     // Read to the end rather than trusting the size, which may change or be zero (/proc).
     char chunk[1 << 16];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
-        if (bytes.size() + got > maxBytes) {
+    for (;;) {
+        const ssize_t got = ::read(file.fd, chunk, sizeof chunk);
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            result.error = FileReadError::Unreadable;
+            return result;
+        }
+        if (bytes.size() + static_cast<size_t>(got) > maxBytes) {
             result.error = FileReadError::TooLarge;
             return result;
         }
-        bytes.append(chunk, got);
-    }
-    if (std::ferror(f.get())) {
-        result.error = FileReadError::Unreadable;
-        return result;
+        bytes.append(chunk, static_cast<size_t>(got));
     }
     result.bytes = std::move(bytes);
     return result;

@@ -55,6 +55,11 @@ struct PanelState {
 };
 
 struct ReaderContext {
+    ReaderContext() = default;
+    // One context per window: a copy would quietly keep state of its own.
+    ReaderContext(const ReaderContext&) = delete;
+    ReaderContext& operator=(const ReaderContext&) = delete;
+
     ReaderControls controls;
     ReaderHooks hooks;
     ReadingState reading;

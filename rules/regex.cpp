@@ -26,35 +26,40 @@ namespace {
 
 // The pattern without its comment groups "(?#...)" (an unterminated one runs to the end),
 // leaving alone what only looks like one inside a character class, after a backslash or
-// between \Q and \E. Comments carry no meaning, and Boost's parser can loop for ever on a
-// possessive repeat followed by one ("a++(?#)b"). In the character view a two-byte character
-// is one unit, as the rule author wrote it; in the byte view every byte is, as Boost reads it.
-struct Uncommented {
-    std::string pattern;
-    bool hadComments = false;
-};
-
-Uncommented dropComments(std::string_view p, bool characterView) {
-    auto unit = [&](size_t i) {
-        return characterView && gbk::isLeadByte(static_cast<unsigned char>(p[i])) &&
-                       i + 1 < p.size()
-                   ? size_t{2}
-                   : size_t{1};
-    };
-    Uncommented out;
-    out.pattern.reserve(p.size());
+// between \Q and \E. Boost's parser can loop for ever on a possessive repeat followed by a
+// comment ("a++(?#)b"). The pattern is read byte by byte, as Boost reads it, so the same
+// groups are comments as before. nullopt when the pattern is refused.
+std::optional<std::string> withoutComments(std::string_view p) {
+    std::string out;
+    out.reserve(p.size());
     size_t i = 0;
     auto copy = [&](size_t n) {
         n = std::min(n, p.size() - i);
-        out.pattern.append(p.substr(i, n));
+        out.append(p.substr(i, n));
         i += n;
     };
+    // Whether a repeat after the text so far would repeat an atom, as it does when Boost
+    // skips a comment between the two: not at the start, after "(" or "|", or after another
+    // repeat (Boost refused "a+(?#)+b", and must go on refusing it).
+    auto repeatable = [&] {
+        if (out.empty()) {
+            return false;
+        }
+        size_t backslashes = 0;
+        while (backslashes + 1 < out.size() && out[out.size() - 2 - backslashes] == '\\') {
+            ++backslashes;
+        }
+        if (backslashes % 2 == 1) {
+            return true; // an escaped character
+        }
+        return std::string_view("(|*+?{}").find(out.back()) == std::string_view::npos;
+    };
     while (i < p.size()) {
-        if (p[i] == '\\' && i + 1 < p.size() && p[i + 1] == 'Q') {
+        if (p.substr(i, 2) == "\\Q") {
             const size_t end = p.find("\\E", i + 2);
             copy(end == std::string_view::npos ? p.size() - i : end + 2 - i);
         } else if (p[i] == '\\') {
-            copy(1 + (i + 1 < p.size() ? unit(i + 1) : 0));
+            copy(2);
         } else if (p[i] == '[') {
             copy(1);
             if (i < p.size() && p[i] == '^') {
@@ -65,23 +70,34 @@ Uncommented dropComments(std::string_view p, bool characterView) {
             }
             while (i < p.size() && p[i] != ']') {
                 if (p[i] == '\\') {
-                    copy(1 + (i + 1 < p.size() ? unit(i + 1) : 0));
+                    copy(2);
                 } else if (p[i] == '[' && i + 1 < p.size() &&
                            (p[i + 1] == ':' || p[i + 1] == '.' || p[i + 1] == '=')) {
                     // [:alpha:], [.x.], [=x=]: their "]" does not close the class.
                     const size_t end = p.find(std::string{p[i + 1], ']'}, i + 2);
                     copy(end == std::string_view::npos ? p.size() - i : end + 2 - i);
                 } else {
-                    copy(unit(i));
+                    copy(1);
                 }
             }
             copy(1);
         } else if (p.substr(i, 3) == "(?#") {
-            const size_t close = p.find(')', i + 3);
-            i = close == std::string_view::npos ? p.size() : close + 1;
-            out.hadComments = true;
+            while (p.substr(i, 3) == "(?#") { // a run of comments is one gap
+                const size_t close = p.find(')', i + 3);
+                i = close == std::string_view::npos ? p.size() : close + 1;
+            }
+            const bool repeatFollows =
+                i < p.size() && std::string_view("*+?{").find(p[i]) != std::string_view::npos;
+            if (repeatFollows && !repeatable()) {
+                return std::nullopt;
+            }
+            // An empty group keeps the pieces on either side apart ("\x4(?#)1" stays \x04
+            // then 1); before a repeat the gap closes, so the repeat applies to the atom.
+            if (!repeatFollows) {
+                out += "(?:)";
+            }
         } else {
-            copy(unit(i));
+            copy(1);
         }
     }
     return out;
@@ -94,13 +110,11 @@ bool Regex::compile(std::string_view pattern) {
     if (pattern.empty()) {
         return false;
     }
-    const Uncommented written = dropComments(pattern, true);
-    // Where Boost would still see a comment, the bytes mean something other than the
-    // characters (a second byte "]" closing a class early): refused rather than risk the hang.
-    if (dropComments(written.pattern, false).hadComments) {
+    const std::optional<std::string> uncommented = withoutComments(pattern);
+    if (!uncommented) {
         return false;
     }
-    const std::string& p = written.pattern;
+    const std::string& p = *uncommented;
     try {
         // mod_s: "." matches line breaks, as pages are matched across lines.
         impl_->re.assign(p.begin(), p.end(), boost::regex::perl | boost::regex::mod_s);

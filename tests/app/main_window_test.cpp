@@ -30,6 +30,21 @@ protected:
     }
 };
 
+TEST_F(MainWindowTest, EveryControlTheReaderDrivesIsHandedOver) {
+    open();
+    const ReaderControls& c = reader().controls;
+    const void* controls[] = {
+        c.window,          c.addressBox,     c.addressLabel,    c.chapterLabel, c.readingPane,
+        c.pageView,        c.statusBar,      c.readButton,      c.nextButton,   c.previousButton,
+        c.bookmarkButton,  c.bookPageButton, c.directoryButton, c.panelToggle,  c.directoryTree,
+        c.directoryStatus, c.openItem};
+    for (size_t i = 0; i < std::size(controls); ++i) {
+        EXPECT_NE(controls[i], nullptr) << "control " << i;
+    }
+    const ReaderHooks& h = reader().hooks;
+    EXPECT_TRUE(h.saveLocalPosition && h.savedLocalPosition && h.appendLogText && h.showSubject);
+}
+
 TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
     MainWindow* w = &open();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("岚溪小说阅读器 v2.41"));

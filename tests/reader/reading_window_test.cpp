@@ -157,6 +157,27 @@ TEST_F(ReadingWindow, TheNetworkAddressMenuAsksAndReads) {
     EXPECT_TRUE(FromGbk(Tag(ui().加书签)).endsWith(QStringLiteral("24450003.shtml")));
 }
 
+// What the other windows ask of the reader, through the interface they are handed.
+TEST_F(ReadingWindow, OtherWindowsReadLoadAndBringTheReaderUpThroughItsCommands) {
+    ReaderCommands& commands = *window;
+    const QString chapter = url("kanshuzhan.localhost", "/files/article/html/0/96/960002.html");
+    commands.ReadAddress(ToGbk(chapter), 1);
+    EXPECT_EQ(reader().reading.currentSiteIndex, 1);
+    EXPECT_EQ(ui().编辑框1->text(), chapter);
+    EXPECT_FALSE(pane().startsWith(kFailurePrefix));
+
+    const QString directory = url("kanshuzhan.localhost", "/files/article/html/0/96/");
+    commands.LoadDirectory(ToGbk(directory), 1);
+    EXPECT_EQ(ui().编辑框1->text(), directory);
+    EXPECT_EQ(FromGbk(Tag(ui().编辑框1)), directory);
+    EXPECT_EQ(ui().树型框1->topLevelItemCount(), 5);
+
+    window->showMinimized();
+    commands.BringUp();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(ReadingWindow, ADirectoryLoadsWithItsProgressAndOpensAChapter) {
     read(url("kanshuzhan.localhost", "/files/article/html/0/96/960002.html"), 1);
     ASSERT_TRUE(ui().超级按钮1->isEnabled()); // a read enables the directory button

@@ -1,6 +1,7 @@
 #include "rules/regex.h"
 #include "text/gbk_convert.h"
 
+#include <boost/regex.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -109,9 +110,26 @@ TEST(Regex, CommentsAreDroppedOutsideClassesAndEscapes) {
         {"escaped open paren", "\\(?#x", "(#x", true, {"(#x"}},
         {"escaped backslash, then comment", "\\\\(?#)b", "\\b", true, {"\\b"}},
         {"quoted text", "\\Q(?#)\\E", "(?#)", true, {"(?#)"}},
-        // The second byte of "礭" is "]", which ends no class in the character view; Boost reads
-        // bytes and would see a possessive repeat and a comment after the class.
-        {"class ending in a second byte", "[礭++(?#)b]"_gbk, "b", false, {}},
+        // Boost reads bytes: the second byte of "礭" is "]" and closes the class, so what
+        // follows is a possessive repeat and a comment, which goes.
+        {"class ending in a second byte",
+         "[礭++(?#)b]"_gbk,
+         "\xB5\xB5"
+         "b]",
+         true,
+         {"\xB5\xB5"
+          "b]"}},
+        // The pieces on either side of a comment stay apart.
+        {"escape cut by a comment",
+         "\\x4(?#)1",
+         "A\x04"
+         "1",
+         true,
+         {"\x04"
+          "1"}},
+        // A repeat after a comment that follows nothing repeatable stays an error.
+        {"repeat after a repeat", "a+(?#)+b", "aab", false, {}},
+        {"repeat after an open paren", "((?#)?:x)", ":x", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +138,50 @@ TEST(Regex, CommentsAreDroppedOutsideClassesAndEscapes) {
         EXPECT_EQ(*compiled, c.valid);
         if (*compiled) {
             EXPECT_EQ(wholeMatches(findAll(c.pattern, c.text)), c.matches);
+        }
+    }
+}
+
+// Patterns with comments that plain Boost compiles without hanging mean what they meant
+// before comments were taken out.
+TEST(Regex, CommentsMeanWhatTheyMeantToBoost) {
+    struct Case {
+        std::string pattern, text;
+    } cases[] = {
+        {"a(?#x)b", "ab a b"},
+        {"a(?#)+", "aaa"},
+        {"a(?#)(?#)*b", "aab b"},
+        {"\\x4(?#)1", "\x04"
+                      "1A"},
+        {"\\0(?#)12", "\0"
+                      "12"},
+        {"a{(?#)2}", "a{2} aa"},
+        {"a{2(?#),3}", "aaa a{2,3}"},
+        {"x(?#", "x"},
+        {"(?#)a", "a"},
+        {"[(?#)]", "(?#)"},
+        {"\\(?#)", "\\"},
+        {"(a)(?#)\\1", "aa"},
+        {"\\Q(?#)\\E", "(?#)"},
+        {"a|(?#)b", "ab"},
+        {"a(?#)|b", "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        std::optional<std::vector<std::string>> expected;
+        try {
+            const boost::regex re(c.pattern, boost::regex::perl | boost::regex::mod_s);
+            expected.emplace();
+            for (boost::sregex_iterator it(c.text.begin(), c.text.end(), re), end; it != end;
+                 ++it) {
+                expected->push_back(it->str());
+            }
+        } catch (const std::runtime_error&) {
+        }
+        const Regex ours(c.pattern);
+        ASSERT_EQ(ours.valid(), expected.has_value());
+        if (expected) {
+            EXPECT_EQ(wholeMatches(ours.findAll(c.text)), *expected);
         }
     }
 }

@@ -401,7 +401,7 @@ TEST_F(LanxiTool, ReadingAFileGivesTheReasonItFailed) {
     }
 }
 
-TEST_F(LanxiTool, AHomeOrConfigFolderThatIsMissingOrAFileIsAUsageError) {
+TEST_F(LanxiTool, AHomeOrConfigFlagWithoutAFolderOrNamingAFileIsAUsageError) {
     const std::string file = writeGbkFile("plain.txt", "x");
     struct Case {
         const char* name;
