@@ -376,18 +376,32 @@ def main_background():
                         (226, 232, 237))
 
     # The stream: leaves the valley between the near hills and widens towards the viewer.
+    # A soft body with a paler, slowly broken line of light down its middle, so it reads as
+    # water rather than a path; nothing narrower than a few pixels, for stretching.
     top_y = 182.0
 
-    def stream_cover(x, y):
+    def stream_geometry(y):
         s = (y - top_y) / (h - top_y)
+        return s, stream_path(s, 232.0, 172.0, 24.0), 1.2 + 17.0 * s ** 1.7
+
+    def stream_body(x, y):
+        s, centre, half = stream_geometry(y)
         if s < 0.0:
             return 0.0
-        centre = stream_path(s, 232.0, 168.0, 26.0)
-        half = 1.5 + 24.0 * s ** 1.6
-        edge = smoothstep(half + 2.5, half - 1.0, abs(x - centre))
-        return edge * smoothstep(0.0, 0.25, s) * 0.9
+        return smoothstep(half + 3.0, half - 1.5, abs(x - centre)) * smoothstep(0.0, 0.3, s) * 0.8
 
-    c.fill_coverage(stream_cover, (224, 231, 236), (120, top_y, 300, h))
+    def stream_light(x, y):
+        s, centre, half = stream_geometry(y)
+        if s < 0.0:
+            return 0.0
+        glint = 0.5 + 0.5 * math.sin(y / 6.0 + 1.3)
+        across = smoothstep(half * 0.45 + 1.5, 0.0, abs(x - centre + half * 0.15))
+        return across * glint * smoothstep(0.2, 0.6, s) * 0.55
+
+    c.fill_coverage(stream_body, lambda x, y: mix((208, 219, 228), (216, 226, 234),
+                                                  (y - top_y) / (h - top_y)),
+                    (120, top_y, 300, h))
+    c.fill_coverage(stream_light, (232, 237, 240), (120, top_y, 300, h))
 
     # Gentle foreground weight so the picture does not float.
     c.fill_coverage(lambda x, y: 0.16 * smoothstep(h - 40.0, h, y), (150, 168, 184))
@@ -600,8 +614,8 @@ def button_faces():
     w, h = 25, 26
     button_face(w, h, 4.0, (128, 170, 204), (240, 247, 252), (212, 231, 245),
                 sheen=0.8).save("face3_normal.png")
-    button_face(w, h, 4.0, (100, 156, 204), (246, 251, 255), (222, 238, 250),
-                sheen=0.9).save("face3_hover.png")
+    button_face(w, h, 4.0, (90, 150, 206), (248, 252, 255), (224, 240, 252), sheen=0.9,
+                ring=(168, 208, 240, 150)).save("face3_hover.png")
     button_face(w, h, 4.0, (106, 146, 182), (200, 222, 240), (224, 238, 249),
                 shade=0.25).save("face3_pressed.png")
     button_face(w, h, 4.0, (178, 192, 204), (240, 243, 246), (229, 234, 238),
@@ -641,7 +655,7 @@ def maker_logo():
     c.fill_region(lambda x, y: y > near(x),
                   lambda x, y: mix((66, 92, 122), (150, 172, 194), (y - 10.0) / 22.0))
     # Mist along the feet of the near peaks.
-    c.fill_coverage(lambda x, y: 0.5 * math.exp(-((y - 23.0) / 3.0) ** 2), (232, 238, 243))
+    c.fill_coverage(lambda x, y: 0.4 * math.exp(-((y - 23.5) / 3.5) ** 2), (228, 235, 241))
 
     def stream(x, y):
         s = (y - 19.0) / 13.0
@@ -650,7 +664,7 @@ def maker_logo():
         centre = stream_path(s, 38.0, 30.0, 4.0)
         return aa(abs(x - centre) - (0.4 + 3.2 * s ** 1.4)) * smoothstep(0.0, 0.2, s)
 
-    c.fill_coverage(stream, (234, 240, 245))
+    c.fill_coverage(stream, lambda x, y: mix((214, 226, 237), (238, 243, 247), (y - 19.0) / 13.0))
 
     # Frame: rounded tile with a slate rim; cut the corners away.
     c.apply_mask(lambda x, y: aa(sd_round_rect(x, y, 0, 0, w, h, 5.0)))

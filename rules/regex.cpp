@@ -103,6 +103,24 @@ std::optional<std::string> withoutComments(std::string_view p) {
     return out;
 }
 
+// Boost's parser loops when a possessive "+" is followed by a comment and then anything but
+// a repeat, "(" or the end. Whatever this reading left as it was (a class Boost closes
+// elsewhere, quoted text, blanks in (?x) mode) is refused where the bytes could still form
+// that shape.
+bool possessiveBeforeComment(std::string_view p) {
+    for (size_t plus = p.find('+'); plus != std::string_view::npos; plus = p.find('+', plus + 1)) {
+        size_t i = plus + 1;
+        while (i < p.size() &&
+               std::string_view(" \t\r\n\f\v").find(p[i]) != std::string_view::npos) {
+            ++i;
+        }
+        if (p.substr(i, 3) == "(?#") {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool Regex::compile(std::string_view pattern) {
@@ -115,6 +133,9 @@ bool Regex::compile(std::string_view pattern) {
         return false;
     }
     const std::string& p = *uncommented;
+    if (possessiveBeforeComment(p)) {
+        return false;
+    }
     try {
         // mod_s: "." matches line breaks, as pages are matched across lines.
         impl_->re.assign(p.begin(), p.end(), boost::regex::perl | boost::regex::mod_s);

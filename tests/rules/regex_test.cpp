@@ -130,6 +130,14 @@ TEST(Regex, CommentsAreDroppedOutsideClassesAndEscapes) {
         // A repeat after a comment that follows nothing repeatable stays an error.
         {"repeat after a repeat", "a+(?#)+b", "aab", false, {}},
         {"repeat after an open paren", "((?#)?:x)", ":x", false, {}},
+        // Boost takes "[" as the end of the range ")-[", so the class closes at "]" and a
+        // possessive repeat meets a comment: refused rather than hang.
+        {"class closed where Boost closes it", "[#(?x)-[:alpha:]++(?#x)^", "#", false, {}},
+        {"possessive repeat, blanks, comment in extended mode",
+         "(?x)a++ (?#)b",
+         "aab",
+         true,
+         {"aab"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
