@@ -14,15 +14,22 @@
 #include "reader/embedded_page.h"
 #include "reader/local_text_ui.h"
 #include "text/gbk_convert.h"
+#include "ui/button_skin.h"
 #include "ui_main_window.h"
 #include "update/update_files.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -65,7 +72,11 @@ void setPaletteColour(QWidget* w, QPalette::ColorRole role, const QColor& colour
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::MainWindow>()) {
     ui_->setupUi(this);
+    // No system frame: the window draws its own title bar, edges and buttons.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     move(50, 50);
+    background_ = QPixmap(QStringLiteral(":/art/main_background.png"));
+    SetUpChrome();
     ui_->编辑框2->setPlainText(kHelpText);
     时钟1_ = new QTimer(this);
     HandControlsToReader();
@@ -125,6 +136,7 @@ void MainWindow::BringUp() {
 
 // Start-up steps that need the window, in their order.
 void MainWindow::OnCreated() {
+    ApplyButtonSkin(this, 1);
     setWindowOpacity(kWindowOpacity);
     CleanUpdateLeftovers();
     setWindowTitle(windowTitle() + QString::fromLatin1(kProgramVersion));
@@ -138,6 +150,12 @@ void MainWindow::OnCreated() {
     时钟1_->setInterval(kStartupTimerInterval);
     RegisterDropTarget(true);
     AppendLog(hotkeysRegistered_ ? "真"_gbk : "假"_gbk);
+    // Cuts the window to its 400 × 250 picture until the first layout (at the first show)
+    // gives it its rounded outline.
+    QFile picture(QStringLiteral(":/art/main_background.png"));
+    if (picture.open(QIODevice::ReadOnly)) {
+        ShapeWindowByPicture(this, picture.readAll(), Qt::white);
+    }
 }
 
 void MainWindow::LoadSettings() {
@@ -145,8 +163,12 @@ void MainWindow::LoadSettings() {
     ui_->编辑框1->setText(FromGbk(s.lastAddress));
     SetTag(ui_->编辑框1, s.lastAddress);
 
-    windowStyle_ = static_cast<int>(std::clamp<long long>(s.windowStyle, -1000, 1000));
-    ui_->组合框2->setCurrentIndex(windowStyle_ - 1);
+    const int style = static_cast<int>(std::clamp<long long>(s.windowStyle, -1000, 1000));
+    SetWindowStyle(style);
+    if (style >= 1 && style <= 3) {
+        ApplyButtonSkin(ui_->外形框1, style);
+    }
+    ui_->组合框2->setCurrentIndex(style - 1);
 
     ApplyBackgroundColour(colourFromValue(s.background));
     ApplyTextColour(colourFromValue(s.textColour));
@@ -168,7 +190,7 @@ void MainWindow::LoadSettings() {
 void MainWindow::SaveSettings() {
     Settings s;
     s.background = valueFromColour(ui_->编辑框2->palette().color(QPalette::Base));
-    s.windowStyle = windowStyle_;
+    s.windowStyle = WindowStyle();
     s.textColour = valueFromColour(ui_->编辑框2->palette().color(QPalette::Text));
     s.fontSize = ui_->编辑框2->font().pointSize();
     s.lastAddress = ToGbk(ui_->编辑框1->text());
@@ -219,6 +241,7 @@ void MainWindow::ApplyTextColour(const QColor& colour) {
 void MainWindow::LayoutMainWindow() {
     const int w = width();
     const int h = height();
+    ApplyRoundCorners(this, 10);
     ui_->编辑框2->resize(ui_->编辑框2->width(), h - 95);
     ui_->外形框1->move(w - 85, ui_->外形框1->y());
     ui_->状态条1->setGeometry(5, ui_->编辑框2->height() + 63, w - 10, 20);
@@ -236,7 +259,175 @@ void MainWindow::LayoutMainWindow() {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayoutMainWindow();
+    LayoutMainChrome(chrome_);
+    UpdateMaximizeGlyph(chrome_);
 }
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The first size notification came before start-up shaped the window by its picture:
+    // lay it out once more so that it shows whole.
+    if (!firstShowDone_) {
+        firstShowDone_ = true;
+        LayoutMainWindow();
+        LayoutMainChrome(chrome_);
+        UpdateMaximizeGlyph(chrome_);
+    }
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!background_.isNull()) {
+        QPainter(this).drawPixmap(rect(), background_);
+    }
+}
+
+void MainWindow::SetUpChrome() {
+    chrome_.window = this;
+    chrome_.titleBar = ui_->标题栏;
+    chrome_.close = ui_->标题栏按钮_关闭;
+    chrome_.maximise = ui_->标题栏按钮_最大化;
+    chrome_.minimise = ui_->标题栏按钮_最小化;
+    chrome_.settings = ui_->标题栏按钮_设置;
+    chrome_.leftEdge = ui_->窗口_左边;
+    chrome_.rightEdge = ui_->窗口_右边;
+    chrome_.bottomEdge = ui_->窗口_下面;
+    chrome_.searchBox = ui_->搜索框;
+    chrome_.searchButton = ui_->搜索钮;
+    SetUpMainChrome(chrome_);
+    ui_->搜索钮->setPictures(QPixmap(QStringLiteral(":/art/search_button.png")),
+                             QPixmap(QStringLiteral(":/art/search_button.png")),
+                             QPixmap(QStringLiteral(":/art/search_button.png")));
+    ui_->图片框1->setPixmap(QPixmap(QStringLiteral(":/art/maker_logo.png")));
+    ui_->图片框1->setCursor(Qt::PointingHandCursor);
+    setWindowIcon(QIcon(QStringLiteral(":/art/app_icon.png")));
+}
+
+int MainWindow::windowStyle() const {
+    return WindowStyle();
+}
+
+// Index of 组合框2: 0..2 are the styles 1..3. The hidden second lets every skinned button
+// repaint in the new style.
+void MainWindow::ChangeWindowStyle(int index) {
+    if (index <= 2) {
+        RemoveButtonSkin(ui_->外形框1);
+        SetWindowStyle(index + 1);
+        ApplyButtonSkin(ui_->外形框1, WindowStyle());
+    }
+    hide();
+    WaitProcessingMessages(1000);
+    show();
+}
+
+// What 颜色 edits, chosen in 组合框1: text colour, background colour, style, or a picture.
+void MainWindow::ApplyAppearanceChoice(int index) {
+    switch (index) {
+    case 0:
+        ui_->组合框2->hide();
+        ui_->颜色->setColour(ui_->编辑框2->palette().color(QPalette::Text));
+        break;
+    case 1:
+        ui_->组合框2->hide();
+        ui_->颜色->setColour(ui_->编辑框2->palette().color(QPalette::Base));
+        break;
+    case 2:
+        ui_->组合框2->show();
+        ui_->组合框2->raise();
+        break;
+    case 3:
+        ChooseBackgroundPicture();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::ApplyChosenColour(const QColor& colour) {
+    switch (ui_->组合框1->currentIndex()) {
+    case 0:
+        ApplyTextColour(colour);
+        break;
+    case 1:
+        ApplyBackgroundColour(colour);
+        break;
+    default:
+        break;
+    }
+}
+
+// A cancelled dialog keeps the file name it held, which is read again; no readable file
+// clears the picture.
+void MainWindow::ChooseBackgroundPicture() {
+    const QString chosen = AppDialogs().openFile(
+        this, QStringLiteral("选择图片..."),
+        QStringLiteral("jpg图片（*.jpg）|*.jpg|bmp图片|*.bmp|所有文件(*.*)|*.*"),
+        QFileInfo(pictureDialogFile_).path(), QFileInfo(pictureDialogFile_).fileName());
+    if (!chosen.isEmpty()) {
+        pictureDialogFile_ = chosen;
+    }
+    QPixmap picture;
+    if (!pictureDialogFile_.isEmpty()) {
+        if (auto bytes = ReadFileBytes(pictureDialogFile_.toStdString())) {
+            picture.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
+                                 static_cast<uint>(bytes->size()));
+        }
+    }
+    background_ = picture;
+    update();
+}
+
+void MainWindow::SetFontPreset(int size, bool bold) {
+    QFont font = ui_->编辑框2->font();
+    font.setPointSize(size);
+    font.setBold(bold);
+    ui_->编辑框2->setFont(font);
+}
+
+// One page up or down, as the Page Up and Page Down keys would.
+void MainWindow::PageReadingPane(bool up) {
+    if (reader_.reading.readerBusy) {
+        return;
+    }
+    QWidget* target = ui_->图片显示框->isVisible() ? static_cast<QWidget*>(ui_->图片显示框)
+                                                   : static_cast<QWidget*>(ui_->编辑框2);
+    target->setFocus();
+    const int key = up ? Qt::Key_PageUp : Qt::Key_PageDown;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+void MainWindow::OpenGiven(const QString& addressOrFile) {
+    if (addressOrFile.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
+        addressOrFile.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
+        ReadAddress(ToGbk(addressOrFile), 0);
+    } else {
+        OpenLocalText(reader_, addressOrFile);
+    }
+}
+
+void MainWindow::ShowAboutBox() {
+    AppDialogs().message(
+        this,
+        QStringLiteral("岚溪小说阅读器 v") + QString::fromLatin1(kProgramVersion) +
+            QStringLiteral("\n\n读网络小说与本地TXT小说的阅读器。\n\n"
+                           "官方网站：%1\n联系邮箱：%2")
+                .arg(QString::fromLatin1(kMakerHomePage), QString::fromLatin1(kMakerEmail)),
+        QStringLiteral("关于软件"), MessageIcon::Information);
+}
+
+void MainWindow::VisitHomePage() {
+    AppDialogs().openInBrowser(QString::fromLatin1(kMakerHomePage));
+}
+
+void MainWindow::OpenReadingSettings() {}
+void MainWindow::OpenBookshelf() {}
+void MainWindow::OpenCategories() {}
+void MainWindow::ShowBookInformation() {}
+void MainWindow::AddBookmark() {}
+void MainWindow::SearchFromMainWindow() {}
 
 void MainWindow::BuildContextMenu() {
     右键菜单_ = new QMenu(QStringLiteral("右键菜单"), this);
@@ -253,8 +444,7 @@ void MainWindow::BuildContextMenu() {
     右键菜单_->addSeparator();
     右键菜单_->addAction(ui_->菜单退出);
     // Items whose features have not been built yet stay visible but cannot be chosen.
-    for (QAction* a :
-         {ui_->菜单查看分类, ui_->菜单关于软件, ui_->菜单检查更新, ui_->菜单访问官方站}) {
+    for (QAction* a : {ui_->菜单查看分类, ui_->菜单检查更新}) {
         a->setEnabled(false);
     }
 }
@@ -286,8 +476,30 @@ void MainWindow::ConnectControls() {
     connect(ui_->编辑框1, &QLineEdit::textChanged, this,
             [this](const QString& text) { SetTag(ui_->编辑框1, ToGbk(text)); });
 
-    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(ui_->编辑框2),
-                       static_cast<QWidget*>(ui_->外形框1)}) {
+    connect(ui_->菜单关于软件, &QAction::triggered, this, &MainWindow::ShowAboutBox);
+    connect(ui_->菜单访问官方站, &QAction::triggered, this, &MainWindow::VisitHomePage);
+    connect(ui_->菜单查看分类, &QAction::triggered, this, &MainWindow::OpenCategories);
+    connect(ui_->分类按钮, &QPushButton::clicked, this, &MainWindow::OpenCategories);
+    connect(ui_->书架, &QPushButton::clicked, this, &MainWindow::OpenBookshelf);
+    connect(ui_->书页按钮, &QPushButton::clicked, this, &MainWindow::ShowBookInformation);
+    connect(ui_->加书签, &QPushButton::clicked, this, &MainWindow::AddBookmark);
+    connect(ui_->搜索钮, &QAbstractButton::clicked, this, &MainWindow::SearchFromMainWindow);
+    connect(ui_->标题栏按钮_设置, &QAbstractButton::clicked, this,
+            &MainWindow::OpenReadingSettings);
+    connect(ui_->按钮6, &QPushButton::clicked, this, [this] { SetFontPreset(26, true); });
+    connect(ui_->按钮7, &QPushButton::clicked, this, [this] { SetFontPreset(18, true); });
+    connect(ui_->按钮8, &QPushButton::clicked, this, [this] { SetFontPreset(11, false); });
+    connect(ui_->按钮2, &QPushButton::clicked, this, [this] { PageReadingPane(true); });
+    connect(ui_->按钮3, &QPushButton::clicked, this, [this] { PageReadingPane(false); });
+    connect(ui_->组合框1, &QComboBox::activated, this, &MainWindow::ApplyAppearanceChoice);
+    connect(ui_->颜色, &ColourPicker::colourChanged, this, &MainWindow::ApplyChosenColour);
+    // Only a choice the user makes restyles the window, not the selection start-up sets.
+    connect(ui_->组合框2, &QComboBox::activated, this, &MainWindow::ChangeWindowStyle);
+    ui_->图片框1->installEventFilter(this);
+
+    for (QWidget* w :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(ui_->编辑框2),
+          static_cast<QWidget*>(ui_->外形框1), static_cast<QWidget*>(ui_->图片显示框)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this, [this] { ShowMainMenu(false); });
     }
@@ -306,7 +518,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!AppDialogs().confirm(this, QStringLiteral("提示：即将退出软件，是否确认？"),
+    // The title bar's close button has asked already.
+    if (!property(kCloseConfirmedProperty).toBool() &&
+        !AppDialogs().confirm(this, QStringLiteral("提示：即将退出软件，是否确认？"),
                               QStringLiteral("退出软件："))) {
         event->ignore();
         return;
@@ -361,6 +575,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->标签3 && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         OpenLocalTextWithDialog(reader_);
+        return true;
+    }
+    if (watched == ui_->图片框1 && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        VisitHomePage();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -1,8 +1,10 @@
 #pragma once
 #include "reader/reader_commands.h"
 #include "reader/reader_ui.h"
+#include "ui/window_chrome.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -25,7 +27,8 @@ public:
 
     // The reading code's controls and state (tests look at the state through it).
     lanxi::ReaderContext& reader() { return reader_; }
-    int windowStyle() const { return windowStyle_; }
+    int windowStyle() const;
+    const QPixmap& backgroundPicture() const { return background_; }
     QMenu* contextMenu() const { return 右键菜单_; }
     QTimer* startupTimer() const { return 时钟1_; }
 
@@ -46,10 +49,16 @@ public:
     void LayoutMainWindow();
     void ShowMainMenu(bool showOpenItem);
     void ShowBrowserProgress(int percent);
+    void ChangeWindowStyle(int index);
+    // Opens an http(s) address with the default site's rules, anything else as a local file.
+    void OpenGiven(const QString& addressOrFile);
+    void PageReadingPane(bool up);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -59,12 +68,29 @@ private:
     void BuildContextMenu();
     void ShutDown();
     void RegisterDropTarget(bool on);
+    void SetUpChrome();
+    void ApplyAppearanceChoice(int index);
+    void ApplyChosenColour(const QColor& colour);
+    void ChooseBackgroundPicture();
+    void SetFontPreset(int size, bool bold);
+    void ShowAboutBox();
+    void VisitHomePage();
+    // Commands whose windows come later; each is the one place its feature connects.
+    void OpenReadingSettings();
+    void OpenBookshelf();
+    void OpenCategories();
+    void ShowBookInformation();
+    void AddBookmark();
+    void SearchFromMainWindow();
 
     std::unique_ptr<Ui::MainWindow> ui_;
     lanxi::ReaderContext reader_;
     QMenu* 右键菜单_ = nullptr;
     QTimer* 时钟1_ = nullptr;
-    int windowStyle_ = 0; // skin 1..3
+    lanxi::MainChrome chrome_;
+    QPixmap background_;
+    QString pictureDialogFile_; // the picture dialog's file name, kept between its runs
+    bool firstShowDone_ = false;
     bool hotkeysRegistered_ = false;
     bool shutDownDone_ = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// Every message box, question, input box and file or colour dialog goes through this
-// interface, so window tests can script the answers and see what was shown.
+// Every message box, question, input box, file or colour dialog and every hand-over to the
+// web browser goes through this interface, so window tests can script the answers and see
+// what was shown.
 #include <QColor>
 #include <QString>
 #include <optional>
@@ -9,11 +10,15 @@ class QWidget;
 
 namespace lanxi {
 
+enum class MessageIcon { None, Information, Warning };
+
+// Every dialog reads as on a Chinese desktop: 确定, 取消, 是, 否, 打开.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // A message with an OK button; an empty caption means the platform default.
-    virtual void message(QWidget* owner, const QString& text, const QString& caption) = 0;
+    virtual void message(QWidget* owner, const QString& text, const QString& caption,
+                         MessageIcon icon = MessageIcon::None) = 0;
     // OK/Cancel question with a question icon; true for OK.
     virtual bool confirm(QWidget* owner, const QString& text, const QString& caption) = 0;
     // nullopt when cancelled.
@@ -23,6 +28,8 @@ public:
     virtual QString openFile(QWidget* owner, const QString& title, const QString& filter,
                              const QString& directory, const QString& defaultName) = 0;
     virtual std::optional<QColor> chooseColour(const QColor& initial, QWidget* owner) = 0;
+    // Opens an address in the desktop's default web browser.
+    virtual void openInBrowser(const QString& address) = 0;
 };
 
 // The dialogs in use: the Qt ones unless a test installed its own.

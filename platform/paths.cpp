@@ -77,7 +77,57 @@ std::filesystem::path absoluteOrAsGiven(const std::filesystem::path& p) {
     return ec ? p : a;
 }
 
+// Root can write anywhere, so an installed copy run by root is known by its shared folder.
+bool looksInstalled(const std::filesystem::path& executableDirectory) {
+    std::error_code ec;
+    return ::access(executableDirectory.c_str(), W_OK) != 0 ||
+           std::filesystem::is_directory(executableDirectory / ".." / "share" / "lanxi", ec);
+}
+
+std::string_view environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::filesystem::path programDirectory(const std::filesystem::path& home) {
+    const std::filesystem::path executable = executableDirectory();
+    std::filesystem::path chosen = ChooseProgramDirectory(
+        home, executable, environmentValue("XDG_DATA_HOME"), environmentValue("HOME"));
+    if (home.empty() && chosen != executable) {
+        // The bookshelf will live here; other users have no business reading it.
+        std::error_code ec;
+        std::filesystem::create_directories(chosen.parent_path(), ec);
+        ::mkdir(chosen.c_str(), 0700);
+    }
+    return chosen;
+}
+
+std::filesystem::path defaultProgramDirectory() {
+    return programDirectory({});
+}
+
 } // namespace
+
+std::filesystem::path ChooseProgramDirectory(const std::filesystem::path& home,
+                                             const std::filesystem::path& executableDirectory,
+                                             std::string_view xdgDataHome,
+                                             std::string_view userHome) {
+    if (!home.empty()) {
+        return absoluteOrAsGiven(home);
+    }
+    if (!looksInstalled(executableDirectory)) {
+        return executableDirectory;
+    }
+    // A relative $XDG_DATA_HOME is to be ignored, as the base directory rules say.
+    if (const std::filesystem::path xdg(xdgDataHome); xdg.is_absolute()) {
+        return xdg / "lanxi";
+    }
+    if (!userHome.empty()) {
+        return std::filesystem::path(userHome) / ".local" / "share" / "lanxi";
+    }
+    // Nowhere of the user's own: rules are still read from the built-in defaults.
+    return executableDirectory;
+}
 
 PathOverrides TakePathOverrides(std::vector<std::string>& args) {
     PathOverrides o;
@@ -147,7 +197,7 @@ PathOverrides TakePathOverrides(std::vector<std::string>& args) {
 void ConfigurePaths(const PathOverrides& overrides) {
     Folders& f = folders();
     std::lock_guard lock(f.mutex);
-    f.program = overrides.home.empty() ? executableDirectory() : absoluteOrAsGiven(overrides.home);
+    f.program = programDirectory(overrides.home);
     f.config =
         overrides.config.empty() ? userConfigDirectory() : absoluteOrAsGiven(overrides.config);
     f.temp = overrides.temp.empty() ? std::filesystem::path() : absoluteOrAsGiven(overrides.temp);
@@ -167,7 +217,7 @@ std::filesystem::path folder(std::filesystem::path Folders::*member,
 } // namespace
 
 std::filesystem::path ProgramDirectory() {
-    return folder(&Folders::program, executableDirectory);
+    return folder(&Folders::program, defaultProgramDirectory);
 }
 
 std::filesystem::path ConfigDirectory() {

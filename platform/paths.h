@@ -1,8 +1,9 @@
 #pragma once
-// Well-known folders. The program directory is the executable's folder unless --home DIR or
-// LANXI_HOME names another; the configuration directory (where the settings file lives) is
-// $XDG_CONFIG_HOME or ~/.config unless --config DIR or LANXI_CONFIG names another. Tests and
-// the demo set both, so they never touch a real home.
+// Well-known folders. The program directory (rule files, later the bookshelf) is the one
+// --home DIR or LANXI_HOME names; without them, the executable's folder, or for an installed
+// copy the user's data folder (see ChooseProgramDirectory). The configuration directory (where
+// the settings file lives) is $XDG_CONFIG_HOME or ~/.config unless --config DIR or LANXI_CONFIG
+// names another. Tests and the demo set both, so they never touch a real home.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,7 +25,19 @@ struct PathOverrides {
 // last argument, or "--home=") and a folder that is an existing file are reported in error.
 PathOverrides TakePathOverrides(std::vector<std::string>& args);
 
-// Sets the folders for the whole process.
+// What ConfigurePaths makes the program directory, from the --home / LANXI_HOME folder (empty:
+// not given), the executable's folder and the values of $XDG_DATA_HOME and $HOME (empty: not
+// set). Without a home folder, an executable's folder that looks installed (this user cannot
+// write it, or ../share/lanxi exists beside it) gives $XDG_DATA_HOME/lanxi, else
+// $HOME/.local/share/lanxi; any other gives itself, as does an installed one when neither
+// variable names a folder. Nothing is created.
+std::filesystem::path ChooseProgramDirectory(const std::filesystem::path& home,
+                                             const std::filesystem::path& executableDirectory,
+                                             std::string_view xdgDataHome,
+                                             std::string_view userHome);
+
+// Sets the folders for the whole process; a user data folder chosen as the program directory
+// is created (private to this user) when missing.
 void ConfigurePaths(const PathOverrides& overrides);
 
 std::filesystem::path ProgramDirectory();

@@ -181,6 +181,8 @@ void OpenNetworkAddress(ReaderContext& reader) {
     if (!entered || entered->isEmpty()) {
         return;
     }
+    // Into the box as every other read does, so 读取目录 and a restart see this address.
+    reader.controls.addressBox->setText(*entered);
     std::string address = ToGbk(*entered);
     ReadChapter(reader, address);
 }

@@ -21,12 +21,12 @@ OUT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "artwork")
 # ---------------------------------------------------------------------------------------------
 
 FRAME_OUTER = (56, 78, 102)       # outermost line of the window frame
-FRAME_MID = (78, 102, 128)        # body of the side and bottom frame strips
+FRAME_MID = (76, 100, 126)        # body of the side and bottom frame strips
 FRAME_INNER = (118, 140, 163)     # soft line where the frame meets the background
-TITLE_HILITE = (134, 156, 178)    # one-pixel sheen under the top edge of the title bar
-TITLE_TOP = (104, 128, 154)
-TITLE_BOTTOM = (78, 102, 128)
-TITLE_LINE = (62, 86, 112)        # separates the title bar from the window body
+TITLE_HILITE = (128, 150, 172)    # one-pixel sheen under the top edge of the title bar
+TITLE_TOP = (96, 120, 146)
+TITLE_BOTTOM = (74, 98, 124)
+TITLE_LINE = (60, 84, 110)        # separates the title bar from the window body
 GLYPH_LIGHT = (238, 242, 246)     # title-bar glyphs; also the recommended caption colour
 CLOSE_RED = (186, 88, 84)         # muted brick red, noticeable without shouting
 CLOSE_RED_PRESSED = (148, 64, 62)

@@ -8,8 +8,9 @@ BUILD_PACKAGES=(
     libcpp-httplib-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )
-# Without a CJK font the reader shows Chinese text as boxes.
-RUN_PACKAGES=(fonts-noto-cjk)
+# Without a CJK font the reader shows Chinese text as boxes; the translations give Qt's own
+# dialog texts in Chinese.
+RUN_PACKAGES=(fonts-noto-cjk qt6-translations-l10n)
 
 install_packages() {
     local missing=() p

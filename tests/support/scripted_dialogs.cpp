@@ -20,18 +20,19 @@ ScriptedDialogs::~ScriptedDialogs() {
     SetAppDialogs(nullptr);
 }
 
-void ScriptedDialogs::message(QWidget*, const QString& text, const QString& caption) {
-    shown.push_back({QStringLiteral("message"), text, caption});
+void ScriptedDialogs::message(QWidget*, const QString& text, const QString& caption,
+                              MessageIcon icon) {
+    shown.push_back({QStringLiteral("message"), text, caption, icon});
 }
 
 bool ScriptedDialogs::confirm(QWidget*, const QString& text, const QString& caption) {
-    shown.push_back({QStringLiteral("confirm"), text, caption});
+    shown.push_back({QStringLiteral("confirm"), text, caption, MessageIcon::None});
     return takeFront(confirmAnswers, false);
 }
 
 std::optional<QString> ScriptedDialogs::inputBox(QWidget*, const QString& prompt,
                                                  const QString& caption, const QString&) {
-    shown.push_back({QStringLiteral("input"), prompt, caption});
+    shown.push_back({QStringLiteral("input"), prompt, caption, MessageIcon::None});
     QString answer = takeFront(inputAnswers, QString());
     if (answer.isNull()) {
         return std::nullopt;
@@ -41,17 +42,21 @@ std::optional<QString> ScriptedDialogs::inputBox(QWidget*, const QString& prompt
 
 QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString& filter,
                                   const QString&, const QString&) {
-    shown.push_back({QStringLiteral("open"), filter, title});
+    shown.push_back({QStringLiteral("open"), filter, title, MessageIcon::None});
     return takeFront(openAnswers, QString());
 }
 
 std::optional<QColor> ScriptedDialogs::chooseColour(const QColor&, QWidget*) {
-    shown.push_back({QStringLiteral("colour"), QString(), QString()});
+    shown.push_back({QStringLiteral("colour"), QString(), QString(), MessageIcon::None});
     QColor answer = takeFront(colourAnswers, QColor());
     if (!answer.isValid()) {
         return std::nullopt;
     }
     return answer;
+}
+
+void ScriptedDialogs::openInBrowser(const QString& address) {
+    shown.push_back({QStringLiteral("browser"), address, QString(), MessageIcon::None});
 }
 
 } // namespace lanxi::test

@@ -14,9 +14,10 @@ public:
     ~ScriptedDialogs() override;
 
     struct Shown {
-        QString kind; // "message", "confirm", "input", "open", "colour"
+        QString kind; // "message", "confirm", "input", "open", "colour", "browser"
         QString text;
         QString caption;
+        MessageIcon icon = MessageIcon::None;
     };
     std::vector<Shown> shown;
 
@@ -25,13 +26,15 @@ public:
     std::deque<QString> openAnswers;  // empty queue: cancelled
     std::deque<QColor> colourAnswers; // empty queue or an invalid colour: cancelled
 
-    void message(QWidget* owner, const QString& text, const QString& caption) override;
+    void message(QWidget* owner, const QString& text, const QString& caption,
+                 MessageIcon icon) override;
     bool confirm(QWidget* owner, const QString& text, const QString& caption) override;
     std::optional<QString> inputBox(QWidget* owner, const QString& prompt, const QString& caption,
                                     const QString& initial) override;
     QString openFile(QWidget* owner, const QString& title, const QString& filter,
                      const QString& directory, const QString& defaultName) override;
     std::optional<QColor> chooseColour(const QColor& initial, QWidget* owner) override;
+    void openInBrowser(const QString& address) override;
 };
 
 } // namespace lanxi::test
