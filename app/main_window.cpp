@@ -275,6 +275,14 @@ void MainWindow::showEvent(QShowEvent* event) {
     }
 }
 
+// A maximise that leaves the size as it was (the platform's choice) still turns the glyph.
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        UpdateMaximizeGlyph(chrome_);
+    }
+}
+
 void MainWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (!background_.isNull()) {

@@ -119,11 +119,12 @@ void ListSkin::paintHeader(QPainter& painter, const QHeaderView& header) {
     const int w = header.viewport()->width();
     const int h = header.viewport()->height();
     const int half = h / 2;
-    QLinearGradient top(0, 0, 0, half);
+    // From the first row's colour to the last row's, each exact (pixel centres are at .5).
+    QLinearGradient top(0, 0.5, 0, half - 0.5);
     top.setColorAt(0, kHeaderTopFrom);
     top.setColorAt(1, kHeaderTopTo);
     painter.fillRect(0, 0, w, half, top);
-    QLinearGradient bottom(0, half, 0, h);
+    QLinearGradient bottom(0, half + 0.5, 0, h - 0.5);
     bottom.setColorAt(0, kHeaderBottomFrom);
     bottom.setColorAt(1, kHeaderBottomTo);
     painter.fillRect(0, half, w, h - half, bottom);

@@ -226,7 +226,8 @@ bool ShapeWindowByPicture(QWidget* window, const QByteArray& picture, const QCol
     }
     // Compared as opaque RGB: an exact match of red, green and blue, no tolerance.
     image = image.convertToFormat(QImage::Format_RGB32);
-    const QImage mask = image.createMaskFromColor(transparent.rgb(), Qt::MaskOutColor);
+    // The mask's set bits are what stays: every pixel but the transparent colour.
+    const QImage mask = image.createMaskFromColor(transparent.rgb(), Qt::MaskInColor);
     window->setMask(QRegion(QBitmap::fromImage(mask)));
     return true;
 }

@@ -157,6 +157,22 @@ TEST_F(ReadingWindow, TheNetworkAddressMenuAsksAndReads) {
     EXPECT_TRUE(FromGbk(Tag(ui().加书签)).endsWith(QStringLiteral("24450003.shtml")));
 }
 
+// The address entered goes into the box as with every other read, so the directory of the
+// book being read loads right after.
+TEST_F(ReadingWindow, AChapterOpenedByAddressLoadsItsDirectory) {
+    const QString chapter = url("rdzw.localhost", "/Html/Book/2/2445/24450003.shtml");
+    dialogs.inputAnswers = {chapter};
+    ui().菜单打开网络地址->trigger();
+    EXPECT_EQ(ui().编辑框1->text(), chapter);
+    EXPECT_EQ(FromGbk(Tag(ui().编辑框1)), chapter);
+    ui().超级按钮1->click();
+    EXPECT_GT(ui().树型框1->topLevelItemCount(), 10);
+    for (const auto& shown : dialogs.shown) {
+        EXPECT_FALSE(shown.text.contains(QStringLiteral("地址为空")));
+    }
+    EXPECT_NE(ui().树型框1->topLevelItem(0)->text(0), QStringLiteral("读取出错！"));
+}
+
 // What the other windows ask of the reader, through the interface they are handed.
 TEST_F(ReadingWindow, OtherWindowsReadLoadAndBringTheReaderUpThroughItsCommands) {
     ReaderCommands& commands = *window;

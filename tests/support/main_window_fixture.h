@@ -8,6 +8,7 @@
 #include "ui/colour_picker.h"
 #include "ui/html_box.h"
 #include "ui/part_status_bar.h"
+#include "ui/window_chrome.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -48,8 +49,24 @@ struct MainControls {
     QPushButton* 缩放按钮;
     QPushButton* 按钮1;
     QProgressBar* 进度条1;
+    QComboBox* 组合框1;
     QComboBox* 组合框2;
     ColourPicker* 颜色;
+    QPushButton* 按钮2;
+    QPushButton* 按钮3;
+    QPushButton* 按钮6;
+    QPushButton* 按钮7;
+    QPushButton* 按钮8;
+    QLabel* 图片框1;
+    QLabel* 标题栏;
+    PictureButton* 标题栏按钮_关闭;
+    PictureButton* 标题栏按钮_最大化;
+    PictureButton* 标题栏按钮_最小化;
+    PictureButton* 标题栏按钮_设置;
+    QLineEdit* 搜索框;
+    PictureButton* 搜索钮;
+    QAction* 菜单关于软件;
+    QAction* 菜单访问官方站;
     QAction* 菜单打开;
     QAction* 菜单退出;
     QAction* 菜单打开TXT小说;
