@@ -131,20 +131,26 @@ def main():
             check(page.get("ok") is True and "星河长歌" in page.get("title", ""),
                   f"lanxi chapter read something else: {page.get('title')!r}")
 
-        # The reader starts in its program directory and stays up.
+        # The reader, for a user of its own, starts in that user's data folder, stays up and
+        # reads the chapter it is given, which writes that user's rule files.
+        reader_env = dict(env, HOME=str(root / "reader"), XDG_DATA_HOME=str(root / "reader/data"),
+                          XDG_CONFIG_HOME=str(root / "reader/config"))
+        reader_data = root / "reader/data/lanxi"
         reader_log = root / "reader.log"
         with open(reader_log, "wb") as log:
-            reader = subprocess.Popen([str(prefix / "bin/lanxi-reader")], env=env,
+            reader = subprocess.Popen([str(prefix / "bin/lanxi-reader"), address], env=reader_env,
                                       stdout=log, stderr=subprocess.STDOUT)
         started.append(reader)
-        time.sleep(2)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and not (reader_data / "data/rdzw_gz.txt").is_file():
+            time.sleep(0.1)
+        time.sleep(0.5)
         if check(reader.poll() is None,
                  f"lanxi-reader exited with {reader.returncode}: {reader_log.read_bytes()!r}"):
-            check(os.readlink(f"/proc/{reader.pid}/cwd") == str(data),
+            check(os.readlink(f"/proc/{reader.pid}/cwd") == str(reader_data),
                   "lanxi-reader does not run in the user data folder")
-        for name in ("rdzw_gz.txt", "kanshuzhan_gz.txt"):
-            check((data / "data" / name).is_file(), f"{name} is missing from {data}/data")
-
+        check((reader_data / "data/rdzw_gz.txt").is_file(),
+              f"the reader did not write its rule files into {reader_data}/data")
         check(not (prefix / "bin/data").exists(), "an installed program wrote beside itself")
     finally:
         for process in started:
