@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -60,6 +61,16 @@ QColor colourFromValue(long long value) {
 
 long long valueFromColour(const QColor& c) {
     return ColourValueFromRgb({c.red(), c.green(), c.blue()});
+}
+
+// The picture with a see-through colour laid over its opaque pixels: the hover and pressed
+// looks of a button that has one picture.
+QPixmap Tinted(const QPixmap& picture, const QColor& tint) {
+    QPixmap out = picture;
+    QPainter painter(&out);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    painter.fillRect(out.rect(), tint);
+    return out;
 }
 
 void setPaletteColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
@@ -126,9 +137,8 @@ void MainWindow::LoadDirectory(const std::string& address, int site) {
 }
 
 void MainWindow::BringUp() {
-    if (isMinimized()) {
-        showNormal();
-    }
+    // Restored into the state it had: a maximised window stays maximised.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -286,7 +296,12 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (!background_.isNull()) {
-        QPainter(this).drawPixmap(rect(), background_);
+        // Scaled once per size, not at every repaint.
+        if (scaledBackground_.size() != size()) {
+            scaledBackground_ = background_.scaled(size(), Qt::IgnoreAspectRatio,
+                                                   Qt::SmoothTransformation);
+        }
+        QPainter(this).drawPixmap(0, 0, scaledBackground_);
     }
 }
 
@@ -303,9 +318,9 @@ void MainWindow::SetUpChrome() {
     chrome_.searchBox = ui_->搜索框;
     chrome_.searchButton = ui_->搜索钮;
     SetUpMainChrome(chrome_);
-    ui_->搜索钮->setPictures(QPixmap(QStringLiteral(":/art/search_button.png")),
-                             QPixmap(QStringLiteral(":/art/search_button.png")),
-                             QPixmap(QStringLiteral(":/art/search_button.png")));
+    const QPixmap search(QStringLiteral(":/art/search_button.png"));
+    ui_->搜索钮->setPictures(search, Tinted(search, QColor(255, 255, 255, 70)),
+                             Tinted(search, QColor(0, 30, 60, 60)));
     ui_->图片框1->setPixmap(QPixmap(QStringLiteral(":/art/maker_logo.png")));
     ui_->图片框1->setCursor(Qt::PointingHandCursor);
     setWindowIcon(QIcon(QStringLiteral(":/art/app_icon.png")));
@@ -367,10 +382,14 @@ void MainWindow::ApplyChosenColour(const QColor& colour) {
 // A cancelled dialog keeps the file name it held, which is read again; no readable file
 // clears the picture.
 void MainWindow::ChooseBackgroundPicture() {
+    // Before any choice the dialog starts among the user's pictures.
+    const QString folder = pictureDialogFile_.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                               : QFileInfo(pictureDialogFile_).path();
     const QString chosen = AppDialogs().openFile(
         this, QStringLiteral("选择图片..."),
-        QStringLiteral("jpg图片（*.jpg）|*.jpg|bmp图片|*.bmp|所有文件(*.*)|*.*"),
-        QFileInfo(pictureDialogFile_).path(), QFileInfo(pictureDialogFile_).fileName());
+        QStringLiteral("jpg图片（*.jpg）|*.jpg|bmp图片|*.bmp|所有文件(*.*)|*.*"), folder,
+        QFileInfo(pictureDialogFile_).fileName());
     if (!chosen.isEmpty()) {
         pictureDialogFile_ = chosen;
     }
@@ -382,6 +401,7 @@ void MainWindow::ChooseBackgroundPicture() {
         }
     }
     background_ = picture;
+    scaledBackground_ = QPixmap();
     update();
 }
 

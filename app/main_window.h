@@ -90,6 +90,7 @@ private:
     QTimer* 时钟1_ = nullptr;
     lanxi::MainChrome chrome_;
     QPixmap background_;
+    QPixmap scaledBackground_;
     QString pictureDialogFile_; // the picture dialog's file name, kept between its runs
     bool firstShowDone_ = false;
     bool hotkeysRegistered_ = false;

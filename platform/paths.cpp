@@ -122,8 +122,9 @@ std::filesystem::path ChooseProgramDirectory(const std::filesystem::path& home,
     if (const std::filesystem::path xdg(xdgDataHome); xdg.is_absolute()) {
         return xdg / "lanxi";
     }
-    if (!userHome.empty()) {
-        return std::filesystem::path(userHome) / ".local" / "share" / "lanxi";
+    // A relative $HOME would move with the working folder, which start-up changes.
+    if (const std::filesystem::path user(userHome); user.is_absolute()) {
+        return user / ".local" / "share" / "lanxi";
     }
     // Nowhere of the user's own: rules are still read from the built-in defaults.
     return executableDirectory;

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs_ui.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHash>
 #include <QPainter>
@@ -158,9 +159,11 @@ void ApplyButtonSkin(QWidget* container, int style) {
             skinner->attach(static_cast<QPushButton*>(child));
         }
     }
-    // Buttons of other windows repaint in the new style too.
-    for (QWidget* w : container->window()->findChildren<QPushButton*>()) {
-        w->update();
+    // Buttons of every window repaint in the new style.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (QWidget* w : top->findChildren<QPushButton*>()) {
+            w->update();
+        }
     }
 }
 

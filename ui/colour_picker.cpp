@@ -9,8 +9,10 @@ ColourPicker::ColourPicker(QWidget* parent) : QPushButton(parent) {
 
 void ColourPicker::setColour(const QColor& colour) {
     colour_ = colour;
+    // With its own selector, so the colour does not reach the dialogs it opens.
     setStyleSheet(
-        QStringLiteral("background-color: %1; border: 1px solid #808080;").arg(colour.name()));
+        QStringLiteral("ColourPicker { background-color: %1; border: 1px solid #808080; }")
+            .arg(colour.name()));
 }
 
 void ColourPicker::chooseColour() {

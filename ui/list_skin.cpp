@@ -97,7 +97,8 @@ bool ListSkin::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == list_ && !painting_) {
-        // The list paints its own frame area first; the skin's lines go over it.
+        // The list paints its own frame area first; the skin's lines go over it. (Filters
+        // installed on the list after this one see that paint event a second time.)
         painting_ = true;
         QCoreApplication::sendEvent(watched, event);
         painting_ = false;

@@ -105,22 +105,33 @@ protected:
                      (kind_ == TitleBarKind::SecondaryWindow || !window->isMaximized());
             pressedAt_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
             return armed_;
-        case QEvent::MouseMove:
+        case QEvent::MouseMove: {
+            const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            if (dragging_) {
+                // No move of the platform's: the window follows the mouse by hand.
+                window->move(windowAt_ + (at - pressedAt_));
+                return true;
+            }
             if (armed_ &&
-                (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - pressedAt_)
-                        .manhattanLength() >= QApplication::startDragDistance()) {
+                (at - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
                 armed_ = false;
-                if (QWindow* handle = window->windowHandle()) {
-                    handle->startSystemMove();
+                QWindow* handle = window->windowHandle();
+                if (!handle || !handle->startSystemMove()) {
+                    dragging_ = true;
+                    windowAt_ = window->pos();
+                    window->move(windowAt_ + (at - pressedAt_));
                 }
                 return true;
             }
             break;
+        }
         case QEvent::MouseButtonRelease:
             armed_ = false;
+            dragging_ = false;
             break;
         case QEvent::MouseButtonDblClick:
             armed_ = false;
+            dragging_ = false;
             if (kind_ == TitleBarKind::MainWindow &&
                 static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
                 window->isMaximized() ? window->showNormal() : window->showMaximized();
@@ -136,7 +147,9 @@ protected:
 private:
     TitleBarKind kind_;
     bool armed_ = false;
+    bool dragging_ = false;
     QPoint pressedAt_;
+    QPoint windowAt_;
 };
 
 } // namespace
@@ -312,12 +325,11 @@ void ShowAppWindow(QWidget* window, QWidget* other, bool hide) {
     if (hide && other) {
         other->hide();
     }
+    // Restored from minimised into the state it had: a maximised window stays maximised.
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
-    window->activateWindow();
-    if (window->isMinimized()) {
-        window->showNormal();
-    }
     window->raise();
+    window->activateWindow();
 }
 
 void SetUpMainChrome(const MainChrome& c) {

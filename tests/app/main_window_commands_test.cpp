@@ -37,6 +37,27 @@ protected:
         request();
         return openShown;
     }
+    void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), QPointF(at), w->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    // Press, move by `by` in two steps, release; the title bar's position in global terms is
+    // taken at the press, as the mouse would report it.
+    void drag(QWidget* bar, QPoint by) {
+        const QPoint start(200, 10);
+        const QPoint global = bar->mapToGlobal(start);
+        mouse(bar, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (QPoint step : {by / 2, by}) {
+            QMouseEvent e(QEvent::MouseMove, QPointF(start + step), QPointF(start + step),
+                          QPointF(global + step), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(bar, &e);
+        }
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(start + by), QPointF(start + by),
+                       QPointF(global + by), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &up);
+    }
     void doubleClick(QWidget* w) {
         QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(100, 10), QPointF(100, 10),
                           w->mapToGlobal(QPointF(100, 10)), Qt::LeftButton, Qt::LeftButton,
@@ -91,6 +112,26 @@ TEST_F(MainWindowCommands, TheTitleBarAndTheMaximiseButtonMaximiseAndRestore) {
     EXPECT_FALSE(w.isMaximized());
     ui().标题栏按钮_最小化->click();
     EXPECT_TRUE(w.isMinimized());
+}
+
+// Without a move of the platform's (as here), the window follows the mouse by hand.
+TEST_F(MainWindowCommands, DraggingTheTitleBarMovesTheWindowUnlessMaximised) {
+    MainWindow& w = open();
+    const QPoint before = w.pos();
+    drag(ui().标题栏, QPoint(40, 30));
+    EXPECT_EQ(w.pos(), before + QPoint(40, 30));
+
+    w.showMaximized();
+    const QPoint maximisedAt = w.pos();
+    drag(ui().标题栏, QPoint(40, 30));
+    EXPECT_EQ(w.pos(), maximisedAt);
+    EXPECT_TRUE(w.isMaximized());
+
+    // Minimised from maximised and brought up again, it is maximised still.
+    w.showMinimized();
+    w.BringUp();
+    EXPECT_TRUE(w.isMaximized());
+    EXPECT_FALSE(w.isMinimized());
 }
 
 TEST_F(MainWindowCommands, TheCloseButtonAsksOnceAndOkEndsTheProgram) {

@@ -73,6 +73,10 @@ TEST(Dialogs, ButtonsReadAsOnAChineseDesktop) {
     });
     EXPECT_TRUE(fileButtons.contains(QStringLiteral("打开")));
     EXPECT_TRUE(fileButtons.contains(QStringLiteral("取消")));
+    for (const char* english : {"&Open", "Open", "Cancel", "&Cancel"}) {
+        EXPECT_FALSE(fileButtons.contains(QString::fromLatin1(english)))
+            << fileButtons.join(u',').toStdString();
+    }
 }
 
 } // namespace

@@ -48,6 +48,7 @@ TEST_F(ProgramDirectoryChoice, InstalledCopiesUseTheUserDataFolder) {
         {"installed, no XDG_DATA_HOME: ~/.local/share", {}, installed, "", "/u", userShare},
         {"a relative XDG_DATA_HOME counts as not set", {}, installed, "d", "/u", userShare},
         {"installed without either variable stays", {}, installed, "", "", installed},
+        {"a relative HOME counts as not set", {}, installed, "", "u", installed},
         {"--home wins over the installed layout", "/given", installed, "/d", "/u", "/given"},
         {"--home wins over a build folder", "/given", build, "", "", "/given"},
         {"a relative --home is taken from the working folder", "given", installed, "/d", "/u",

@@ -158,18 +158,17 @@ TEST_F(SkinnedPanel, TheFaceFollowsTheButtonsState) {
     EXPECT_EQ(LastFocusedButton(), second);
     EXPECT_EQ(shown(second), face(1, ButtonFace::Focused, second));
 
-    // Styles 2 and 3 have none: a focused button keeps the face it had until the mouse
-    // leaves, which draws the normal face.
+    // Styles 2 and 3 have none: a focused button keeps the face it had (here pressed, after
+    // a click from the keyboard) until the mouse leaves, which draws the normal face.
     ApplyButtonSkin(&panel, 2);
-    enter(second);
-    second->grab();
-    leave(second);
-    EXPECT_EQ(CurrentButtonFace(second), ButtonFace::Normal);
-    enter(second);
     second->setDown(true);
     second->grab();
     second->setDown(false);
+    EXPECT_EQ(CurrentButtonFace(second), ButtonFace::Pressed);
+    enter(second);
     EXPECT_EQ(CurrentButtonFace(second), ButtonFace::Hover);
+    leave(second);
+    EXPECT_EQ(CurrentButtonFace(second), ButtonFace::Normal);
     EXPECT_EQ(shown(first), face(2, ButtonFace::Normal, first));
 }
 

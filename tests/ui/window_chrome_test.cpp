@@ -117,9 +117,11 @@ TEST_F(SecondaryChrome, CloseHidesItAndBringsTheReaderUpAndShowAppWindowBringsIt
     EXPECT_TRUE(HasButtonSkin(window.get()));
     EXPECT_EQ(SkinStyle(), 2);
 
+    window->showMaximized();
     window->showMinimized();
     ShowAppWindow(window.get(), &reader, true);
     EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isMaximized()); // restored into the state it had
     EXPECT_FALSE(reader.isVisible());
     SetWindowStyle(3);
 }
