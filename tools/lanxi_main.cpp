@@ -1,5 +1,6 @@
 // lanxi: the reader's operations without a window, for people who write rule files.
 // Arguments are UTF-8; files are read and written as GBK; output is UTF-8.
+#include "discover/book_page.h"
 #include "net/http_client.h"
 #include "net/url.h"
 #include "platform/file_io.h"
@@ -40,6 +41,7 @@ const char* const kUsage =
     "  match PATTERN FILE [--json]                    every match of a regular expression\n"
     "  chapter ADDRESS [--site N] [--json]            what the reader shows for a chapter\n"
     "  directory ADDRESS [--site N] [--json]          the chapters of a book's directory\n"
+    "  book ADDRESS [--site N] [--json]               what a book's information page gives\n"
     "  txt FILE [--page N] [--json]                   one page of a local text file\n"
     "  fetch URL [--method M] [--data D] [--header LINE]... [--proxy HOST:PORT]\n"
     "            [--timeout S] [--show-headers] [--utf8]  the body of a web page\n";
@@ -139,12 +141,12 @@ std::optional<std::string> readTextFile(const std::string& name, Failure& failur
     return std::string(gbk::untilNul(read.bytes));
 }
 
-// A chapter or directory whose page never came: not the same as markers that do not match.
-bool fetchFailed(const FetchPageResult& page, const std::string& address, Failure& failure) {
-    if (page.error == HttpError::None) {
+// A page that never came: not the same as markers that do not match.
+bool fetchFailed(HttpError error, const std::string& address, Failure& failure) {
+    if (error == HttpError::None) {
         return false;
     }
-    failure = {kInputError, "the fetch failed (" + std::string(HttpErrorText(page.error)) +
+    failure = {kInputError, "the fetch failed (" + std::string(HttpErrorText(error)) +
                                 "): " + GbkToUtf8(address)};
     return true;
 }
@@ -250,7 +252,7 @@ int runFetch(const Command& c, Failure& failure) {
     return 0;
 }
 
-// Prints fields as "name: value" lines, or as one JSON object.
+// Prints fields as "name: value" lines, or as one JSON object, in the order they were added.
 class Report {
 public:
     explicit Report(bool json) : json_(json) {}
@@ -259,7 +261,6 @@ public:
         object_[name] = value;
         order_.push_back(name);
     }
-    nlohmann::json& object() { return object_; }
     // `body` (already in the object) is printed last in plain mode, after an empty line.
     void print(const char* body = nullptr) {
         if (json_) {
@@ -270,7 +271,7 @@ public:
             if (body && name == body) {
                 continue;
             }
-            const nlohmann::json& v = object_[name];
+            const nlohmann::ordered_json& v = object_[name];
             std::cout << name << ": " << (v.is_string() ? v.get<std::string>() : v.dump()) << '\n';
         }
         if (body) {
@@ -280,7 +281,7 @@ public:
 
 private:
     bool json_;
-    nlohmann::json object_ = nlohmann::json::object();
+    nlohmann::ordered_json object_ = nlohmann::ordered_json::object();
     std::vector<std::string> order_;
 };
 
@@ -292,7 +293,7 @@ int runChapter(const Command& c, Failure& failure) {
     const ChapterRules rules = ReadChapterRules(site);
     const std::string address = CompleteSiteAddress(Utf8ToGbk(c.positional[0]), rules.siteBase);
     const FetchPageResult page = FetchPage(address);
-    if (fetchFailed(page, address, failure)) {
+    if (fetchFailed(page.error, address, failure)) {
         return failure.code;
     }
     ChapterPage chapter = ParseChapterPage(page.text, rules, address);
@@ -324,7 +325,7 @@ int runDirectory(const Command& c, Failure& failure) {
     const std::string address =
         DirectoryPageAddress(Utf8ToGbk(c.positional[0]), site, rules.siteBase);
     const FetchPageResult page = FetchPage(address);
-    if (fetchFailed(page, address, failure)) {
+    if (fetchFailed(page.error, address, failure)) {
         return failure.code;
     }
     const DirectoryListing listing = ParseDirectoryPage(page.text, rules, address, site);
@@ -348,6 +349,34 @@ int runDirectory(const Command& c, Failure& failure) {
     for (const DirectoryEntry& e : listing.entries) {
         std::cout << e.number << '\t' << GbkToUtf8(e.title) << '\t' << GbkToUtf8(e.url) << '\n';
     }
+    return 0;
+}
+
+int runBook(const Command& c, Failure& failure) {
+    int site = 0;
+    if (!readSite(c, site, failure)) {
+        return failure.code;
+    }
+    const BookPageResult page = ScrapeBookPage(Utf8ToGbk(c.positional[0]), site);
+    if (fetchFailed(page.error, page.address, failure)) {
+        return failure.code;
+    }
+    const BookInfo& b = page.book;
+    Report r(c.flags.count("json") > 0);
+    r.text("address", page.address);
+    r.text("bookId", b.bookId);
+    r.text("title", b.title);
+    r.text("author", b.author);
+    r.text("category", b.category);
+    r.text("status", b.status);
+    r.text("updateDate", b.updateDate);
+    r.text("newestChapterTitle", b.newestChapterTitle);
+    r.text("newestChapterUrl", b.newestChapterUrl);
+    r.text("directoryUrl", b.directoryUrl);
+    r.text("bookPageUrl", b.bookPageUrl);
+    r.text("coverUrl", b.coverUrl);
+    r.text("introduction", b.introduction);
+    r.print();
     return 0;
 }
 
@@ -397,6 +426,7 @@ const std::vector<Subcommand>& subcommands() {
         {"match", 2, "PATTERN and FILE", {}, {"json"}, runMatch},
         {"chapter", 1, "ADDRESS", {"site"}, {"json"}, runChapter},
         {"directory", 1, "ADDRESS", {"site"}, {"json"}, runDirectory},
+        {"book", 1, "ADDRESS", {"site"}, {"json"}, runBook},
         {"txt", 1, "FILE", {"page"}, {"json"}, runTxt},
         {"fetch",
          1,

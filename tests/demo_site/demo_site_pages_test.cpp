@@ -1,5 +1,6 @@
 // The demo sites' pages read with the default rules, the way the reader reads them.
 #include "demo_site/demo_site_fixture.h"
+#include "discover/book_page.h"
 #include "net/url.h"
 #include "reader/chapter_page.h"
 #include "reader/directory.h"
@@ -8,6 +9,8 @@
 #include "rules/site_rules.h"
 #include "text/gbk_convert.h"
 #include "text/gbk_text.h"
+#include "tools/demo_site/catalogue.h"
+#include "tools/demo_site/site_pages.h"
 
 #include <set>
 #include <vector>
@@ -204,6 +207,64 @@ TEST_F(DemoSitePages, BookPagesGiveEveryFieldCoverAndNewestChapter) {
         std::string cover = Cut(page, Rule("书页采集", "图片", c.site));
         EXPECT_EQ(ContainsIgnoringCase(cover, "noimg.gif"), !c.realCover) << cover;
         ExpectGifPicture(CompleteSiteAddress(cover, book.siteBase));
+    }
+}
+
+TEST_F(DemoSitePages, ScrapingABookPageFillsEveryField) {
+    struct Case {
+        int site;
+        std::string id;
+        std::string address; // as a caller hands it over: relative or absolute
+        std::string bookDirectory;
+        const char* chapterSuffix;
+    } cases[] = {
+        {0, "1234", "/Book/1234/Index.aspx", "/Html/Book/1/1234/", ".shtml"},
+        {0, "2445", "", "/Html/Book/2/2445/", ".shtml"},
+        {1, "3456", "/bookinfo/3/3456.html", "/files/article/html/3/3456/", ".html"},
+        {1, "4321", "", "/files/article/html/4/4321/", ".html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const demo::Book& book = *demo::FindBook(c.site, c.id);
+        const std::string base = Base(c.site);
+        const std::string bookPage = BookPageUrl(c.id, std::to_string(c.site), true).url;
+        const BookPageResult scraped =
+            ScrapeBookPage(c.address.empty() ? bookPage : c.address, c.site);
+        ASSERT_EQ(scraped.error, HttpError::None);
+        EXPECT_EQ(scraped.address, c.address.empty() ? bookPage : base + c.address);
+
+        const BookInfo& b = scraped.book;
+        const std::string newest =
+            c.bookDirectory + std::to_string(demo::ChapterFileNumber(book, book.chapterCount)) +
+            c.chapterSuffix;
+        EXPECT_EQ(b.bookId, c.id);
+        EXPECT_EQ(b.title, Utf8ToGbk(book.title));
+        EXPECT_EQ(b.author, Utf8ToGbk(book.author));
+        EXPECT_EQ(b.category, Utf8ToGbk(demo::CategoryName(book.category)));
+        EXPECT_EQ(b.status, Utf8ToGbk(demo::StatusText(book)));
+        EXPECT_EQ(b.updateDate, demo::UpdateDate(book));
+        EXPECT_EQ(b.newestChapterTitle, Utf8ToGbk(demo::ChapterTitle(book, book.chapterCount)));
+        EXPECT_EQ(b.newestChapterUrl, newest);
+        EXPECT_EQ(b.directoryUrl, c.bookDirectory);
+        EXPECT_EQ(b.bookPageUrl, bookPage);
+        EXPECT_EQ(b.coverUrl, base + demo::CoverPath(book));
+        EXPECT_EQ(ContainsIgnoringCase(b.coverUrl, "noimg.gif"), !book.hasCover);
+        const std::vector<std::string> paragraphs = demo::Introduction(book);
+        EXPECT_TRUE(StartsWith(b.introduction, Utf8ToGbk("    《" + book.title + "》讲的是")))
+            << GbkToUtf8(b.introduction);
+        EXPECT_TRUE(EndsWith(b.introduction, Utf8ToGbk("    " + paragraphs.back() + "\r\n")))
+            << GbkToUtf8(b.introduction);
+        EXPECT_FALSE(Contains(b.introduction, "<")) << GbkToUtf8(b.introduction);
+        EXPECT_FALSE(Contains(b.introduction, "&")) << GbkToUtf8(b.introduction);
+        EXPECT_EQ(b.chapterTitle, "");
+        EXPECT_EQ(b.chapterUrl, "");
+
+        // The addresses lead where the book window sends the reader.
+        EXPECT_EQ(FetchChapter(CompleteSiteAddress(b.newestChapterUrl, base), c.site).chapterTitle,
+                  b.newestChapterTitle);
+        EXPECT_EQ(FetchDirectory(b.directoryUrl, c.site).entries.size(),
+                  static_cast<size_t>(book.chapterCount));
+        ExpectGifPicture(b.coverUrl);
     }
 }
 

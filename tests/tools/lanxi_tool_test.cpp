@@ -4,6 +4,7 @@
 #include "support/demo_rules.h"
 #include "support/temp_home.h"
 #include "text/gbk_convert.h"
+#include "tools/demo_site/catalogue.h"
 #include "tools/demo_site/demo_site.h"
 
 #include <nlohmann/json.hpp>
@@ -324,6 +325,65 @@ TEST_F(LanxiToolOnline, DirectoryListsEntriesWithTheirAddresses) {
     RunResult plain =
         run({"directory", url("kanshuzhan.localhost", "/files/article/html/0/96/"), "--site", "1"});
     EXPECT_NE(plain.out.find("\n960005\t"), std::string::npos) << plain.out;
+}
+
+TEST_F(LanxiToolOnline, BookPrintsEveryFieldOfTheInformationPageInOrder) {
+    const std::vector<std::string> keys = {
+        "address",          "bookId",       "title",       "author",
+        "category",         "status",       "updateDate",  "newestChapterTitle",
+        "newestChapterUrl", "directoryUrl", "bookPageUrl", "coverUrl",
+        "introduction"};
+    RunResult r = run({"book", "/bookinfo/4/4321.html", "--site", "1", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(r.out);
+    std::vector<std::string> names;
+    for (const auto& item : j.items()) {
+        names.push_back(item.key());
+    }
+    EXPECT_EQ(names, keys);
+    const demo::Book& book = *demo::FindBook(1, "4321");
+    EXPECT_EQ(j["address"], url("kanshuzhan.localhost", "/bookinfo/4/4321.html"));
+    EXPECT_EQ(j["bookId"], "4321");
+    EXPECT_EQ(j["title"], "雪夜归人");
+    EXPECT_EQ(j["author"], "北辰");
+    EXPECT_EQ(j["category"], demo::CategoryName(book.category));
+    EXPECT_EQ(j["status"], "已完成");
+    EXPECT_EQ(j["updateDate"], demo::UpdateDate(book));
+    EXPECT_EQ(j["newestChapterTitle"], demo::ChapterTitle(book, 15));
+    EXPECT_EQ(j["newestChapterUrl"], "/files/article/html/4/4321/43210015.html");
+    EXPECT_EQ(j["directoryUrl"], "/files/article/html/4/4321/");
+    EXPECT_EQ(j["bookPageUrl"], url("kanshuzhan.localhost", "/bookinfo/4/4321.html"));
+    EXPECT_EQ(j["coverUrl"], url("kanshuzhan.localhost", "/images/noimg.gif"));
+    EXPECT_NE(j["introduction"].get<std::string>().find("本书是本地演示站点生成的示例文字"),
+              std::string::npos);
+
+    // Plain output: one "name: value" line per key, in the same order.
+    RunResult plain = run({"book", url("rdzw.localhost", "/Book/1234/Index.aspx")});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    size_t previous = 0;
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        const size_t line = key == keys.front() ? plain.out.rfind(key + ": ", 0)
+                                                : plain.out.find("\n" + key + ": ");
+        ASSERT_NE(line, std::string::npos) << plain.out;
+        EXPECT_GE(line, previous);
+        previous = line;
+    }
+    EXPECT_NE(plain.out.find("\ntitle: 星河长歌\n"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("\ncoverUrl: " +
+                             url("rdzw.localhost", "//files/article/image/1/1234/1234s.gif\n")),
+              std::string::npos)
+        << plain.out;
+
+    // A page that never came is an input error; one without the markers is an answer.
+    RunResult refused = run({"book", "http://127.0.0.1:1/Book/1234/Index.aspx", "--json"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "lanxi book: the fetch failed (connection refused): "
+                           "http://127.0.0.1:1/Book/1234/Index.aspx\n");
+    EXPECT_EQ(refused.out, "");
+    nlohmann::json missing = runJson({"book", "/no/such/page.html", "--json"});
+    EXPECT_EQ(missing["title"], "");
+    EXPECT_EQ(missing["newestChapterUrl"], "");
 }
 
 TEST_F(LanxiTool, AFileOverTheReadLimitIsRefusedAsTooLarge) {
