@@ -2,6 +2,7 @@
 
 #include "app/activity_log.h"
 #include "app/settings.h"
+#include "discover/book_info_window.h"
 #include "platform/control_text_ui.h"
 #include "platform/dialogs_ui.h"
 #include "platform/event_wait_ui.h"
@@ -13,6 +14,9 @@
 #include "reader/directory_ui.h"
 #include "reader/embedded_page.h"
 #include "reader/local_text_ui.h"
+#include "rules/site_rules.h"
+#include "shelf/add_bookmark_ui.h"
+#include "shelf/bookshelf_store.h"
 #include "text/gbk_convert.h"
 #include "ui/button_skin.h"
 #include "ui_main_window.h"
@@ -96,7 +100,13 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
     OnCreated();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    delete bookWindow_.data();
+    // A window that goes without its shut-down (a test's) still lets go of the store.
+    if (!shutDownDone_) {
+        CloseBookshelf();
+    }
+}
 
 void MainWindow::HandControlsToReader() {
     ReaderControls& c = reader_.controls;
@@ -193,6 +203,10 @@ void MainWindow::LoadSettings() {
         CollapseDirectoryPanel(reader_);
     } else {
         reader_.panel.directoryCollapsed = false;
+    }
+    // An unusable file is left as it is; the shelf then stays empty until a restart.
+    if (!OpenBookshelf()) {
+        AppDialogs().message(this, QStringLiteral("数据库无法连接，请重启软件后重试！"), QString());
     }
     reader_.reading.readerBusy = true;
 }
@@ -298,8 +312,8 @@ void MainWindow::paintEvent(QPaintEvent* event) {
     if (!background_.isNull()) {
         // Scaled once per size, not at every repaint.
         if (scaledBackground_.size() != size()) {
-            scaledBackground_ = background_.scaled(size(), Qt::IgnoreAspectRatio,
-                                                   Qt::SmoothTransformation);
+            scaledBackground_ =
+                background_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
         QPainter(this).drawPixmap(0, 0, scaledBackground_);
     }
@@ -451,10 +465,22 @@ void MainWindow::VisitHomePage() {
 }
 
 void MainWindow::OpenReadingSettings() {}
-void MainWindow::OpenBookshelf() {}
+void MainWindow::OpenBookshelfWindow() {}
 void MainWindow::OpenCategories() {}
-void MainWindow::ShowBookInformation() {}
-void MainWindow::AddBookmark() {}
+// The current book's information page, read with the rules of the site being read.
+void MainWindow::ShowBookInformation() {
+    const int site = reader_.reading.currentSiteIndex;
+    const BookPageAddress page = BookPageUrl(Tag(ui_->书页按钮), std::to_string(site), true);
+    if (!bookWindow_) {
+        bookWindow_ = new BookInfoWindow(*this, {}, nullptr);
+        bookWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    bookWindow_->ShowBookInformation(page.url, site);
+}
+
+void MainWindow::AddBookmark() {
+    lanxi::AddBookmark(reader_, {});
+}
 void MainWindow::SearchFromMainWindow() {}
 
 void MainWindow::BuildContextMenu() {
@@ -508,7 +534,7 @@ void MainWindow::ConnectControls() {
     connect(ui_->菜单访问官方站, &QAction::triggered, this, &MainWindow::VisitHomePage);
     connect(ui_->菜单查看分类, &QAction::triggered, this, &MainWindow::OpenCategories);
     connect(ui_->分类按钮, &QPushButton::clicked, this, &MainWindow::OpenCategories);
-    connect(ui_->书架, &QPushButton::clicked, this, &MainWindow::OpenBookshelf);
+    connect(ui_->书架, &QPushButton::clicked, this, &MainWindow::OpenBookshelfWindow);
     connect(ui_->书页按钮, &QPushButton::clicked, this, &MainWindow::ShowBookInformation);
     connect(ui_->加书签, &QPushButton::clicked, this, &MainWindow::AddBookmark);
     connect(ui_->搜索钮, &QAbstractButton::clicked, this, &MainWindow::SearchFromMainWindow);
@@ -563,6 +589,10 @@ void MainWindow::ShutDown() {
     SaveSettings();
     SaveLocalPosition();
     reader_.reading.directoryLoadStop = true;
+    if (bookWindow_) {
+        bookWindow_->close();
+    }
+    CloseBookshelf();
     RegisterDropTarget(false);
 }
 

@@ -5,12 +5,16 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
 
 namespace Ui {
 class MainWindow;
+}
+namespace lanxi {
+class BookInfoWindow;
 }
 class QMenu;
 class QTimer;
@@ -78,7 +82,7 @@ private:
     void VisitHomePage();
     // Commands whose windows come later; each is the one place its feature connects.
     void OpenReadingSettings();
-    void OpenBookshelf();
+    void OpenBookshelfWindow();
     void OpenCategories();
     void ShowBookInformation();
     void AddBookmark();
@@ -89,6 +93,7 @@ private:
     QMenu* 右键菜单_ = nullptr;
     QTimer* 时钟1_ = nullptr;
     lanxi::MainChrome chrome_;
+    QPointer<lanxi::BookInfoWindow> bookWindow_;
     QPixmap background_;
     QPixmap scaledBackground_;
     QString pictureDialogFile_; // the picture dialog's file name, kept between its runs

@@ -64,7 +64,9 @@ MainWindowFixture::~MainWindowFixture() {
 }
 
 MainWindow& MainWindowFixture::open() {
+    // The window that goes first lets go of what the program holds once (the bookshelf).
     controls_.reset();
+    window_.reset();
     window_ = std::make_unique<MainWindow>();
     window_->show();
     controls_ = std::make_unique<MainControls>(*window_);
