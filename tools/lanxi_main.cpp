@@ -11,6 +11,9 @@
 #include "rules/extraction.h"
 #include "rules/regex.h"
 #include "rules/site_rules.h"
+#include "shelf/add_bookmark.h"
+#include "shelf/bookshelf_store.h"
+#include "shelf/shelf_list.h"
 #include "text/gbk_convert.h"
 #include "text/gbk_text.h"
 
@@ -43,6 +46,9 @@ const char* const kUsage =
     "  directory ADDRESS [--site N] [--json]          the chapters of a book's directory\n"
     "  book ADDRESS [--site N] [--json]               what a book's information page gives\n"
     "  txt FILE [--page N] [--json]                   one page of a local text file\n"
+    "  shelf list [--json]                            the bookmarks on the bookshelf\n"
+    "  shelf add ADDRESS [--site N] [--json]          bookmark the chapter at ADDRESS\n"
+    "  shelf delete TITLE [--json]                    remove a book from the bookshelf\n"
     "  fetch URL [--method M] [--data D] [--header LINE]... [--proxy HOST:PORT]\n"
     "            [--timeout S] [--show-headers] [--utf8]  the body of a web page\n";
 
@@ -409,6 +415,113 @@ int runTxt(const Command& c, Failure& failure) {
     return 0;
 }
 
+// The store as the reader has it; a file that is no bookshelf is left as it is.
+bool openShelf(Failure& failure) {
+    if (OpenBookshelf()) {
+        return true;
+    }
+    failure = {kInputError, GbkToUtf8("数据库无法连接，请重启软件后重试！"_gbk)};
+    return false;
+}
+
+int runShelfList(const Command& c, Failure& failure) {
+    if (!openShelf(failure)) {
+        return failure.code;
+    }
+    const std::vector<BookmarkRecord> rows = ReadBookmarks();
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const BookmarkRecord& row : rows) {
+        nlohmann::ordered_json o;
+        o["status"] = GbkToUtf8(BookmarkStatus(row));
+        o["shuhao"] = row.shuhao;
+        o["name"] = GbkToUtf8(row.name);
+        o["zuozhe"] = GbkToUtf8(row.zuozhe);
+        o["lx_zt"] = GbkToUtf8(row.lx_zt);
+        o["lx_zx"] = GbkToUtf8(row.lx_zx);
+        o["lx_zxurl"] = GbkToUtf8(row.lx_zxurl);
+        o["lx_sq"] = GbkToUtf8(row.lx_sq);
+        o["lx_squrl"] = GbkToUtf8(row.lx_squrl);
+        o["lx_sy"] = GbkToUtf8(row.lx_sy);
+        o["lx_ml"] = GbkToUtf8(row.lx_ml);
+        o["zd"] = GbkToUtf8(BookmarkSiteText(row));
+        list.push_back(std::move(o));
+    }
+    CloseBookshelf();
+    if (c.flags.count("json") > 0) {
+        nlohmann::ordered_json out;
+        out["count"] = rows.size();
+        out["rows"] = std::move(list);
+        std::cout << out.dump(2) << '\n';
+        return 0;
+    }
+    std::cout << "count: " << rows.size() << '\n';
+    for (const nlohmann::ordered_json& row : list) {
+        std::string line;
+        for (const auto& [key, value] : row.items()) {
+            line += (line.empty() ? "" : "\t") +
+                    (value.is_string() ? value.get<std::string>() : value.dump());
+        }
+        std::cout << line << '\n';
+    }
+    return 0;
+}
+
+// Reads the chapter as the reader does, then bookmarks it as 加书签 does: the address is the
+// current address and the chapter's, its last folder the book number of the page address.
+int runShelfAdd(const Command& c, Failure& failure) {
+    const std::string given = Utf8ToGbk(c.positional[0]);
+    int site = BookmarkSite(given);
+    if (option(c, "site") && !readSite(c, site, failure)) {
+        return failure.code;
+    }
+    const ChapterRules rules = ReadChapterRules(site);
+    const std::string address = CompleteSiteAddress(given, rules.siteBase);
+    const FetchPageResult page = FetchPage(address);
+    if (fetchFailed(page.error, address, failure)) {
+        return failure.code;
+    }
+    const ChapterPage chapter = ParseChapterPage(page.text, rules, address);
+    if (!openShelf(failure)) {
+        return failure.code;
+    }
+    const int bookmarkSite = BookmarkSite(address);
+    const BookPageAddress bookPage =
+        BookPageUrl(UrlLastSegment(address, 1), bookmarkSite == 1 ? "1" : "0", true);
+    const BookPageResult book = ScrapeBookPage(bookPage.url, bookmarkSite);
+    const BookmarkOutcome outcome =
+        StoreBookmark({chapter.chapterTitle, address, address}, bookmarkSite, book.book);
+    CloseBookshelf();
+    static const char* const kResults[] = {"added", "moved", "full", "failed"};
+    Report r(c.flags.count("json") > 0);
+    r.add("result", std::string(kResults[static_cast<int>(outcome.result)]));
+    r.text("message",
+           outcome.result == BookmarkResult::Full ? ShelfFullMessage() : outcome.paneText);
+    r.print();
+    const bool stored =
+        outcome.result == BookmarkResult::Added || outcome.result == BookmarkResult::Moved;
+    if (!stored) {
+        failure = {kInputError, "the bookmark was not stored"};
+    }
+    return stored ? 0 : kInputError;
+}
+
+int runShelfDelete(const Command& c, Failure& failure) {
+    if (!openShelf(failure)) {
+        return failure.code;
+    }
+    const bool ok = ExecuteSql(DeleteBookmarkSql(Utf8ToGbk(c.positional[0])));
+    const int left = CountBookmarks();
+    CloseBookshelf();
+    if (!ok) {
+        failure = {kInputError, "the bookshelf did not take the statement"};
+        return kInputError;
+    }
+    Report r(c.flags.count("json") > 0);
+    r.add("left", left);
+    r.print();
+    return 0;
+}
+
 struct Subcommand {
     const char* name;
     size_t arguments;  // positional arguments it takes
@@ -428,6 +541,9 @@ const std::vector<Subcommand>& subcommands() {
         {"directory", 1, "ADDRESS", {"site"}, {"json"}, runDirectory},
         {"book", 1, "ADDRESS", {"site"}, {"json"}, runBook},
         {"txt", 1, "FILE", {"page"}, {"json"}, runTxt},
+        {"shelf list", 0, "nothing more", {}, {"json"}, runShelfList},
+        {"shelf add", 1, "ADDRESS", {"site"}, {"json"}, runShelfAdd},
+        {"shelf delete", 1, "TITLE", {}, {"json"}, runShelfDelete},
         {"fetch",
          1,
          "URL",
@@ -452,13 +568,25 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return args.empty() ? kUsageError : 0;
     }
+    // "shelf" takes a second word: shelf list, shelf add, shelf delete.
+    std::string name = args[0];
+    size_t wordsUsed = 1;
+    if (name == "shelf") {
+        if (args.size() < 2 || args[1].rfind("--", 0) == 0) {
+            std::cerr << "lanxi shelf: shelf needs list, add or delete\n" << kUsage;
+            return kUsageError;
+        }
+        name += " " + args[1];
+        wordsUsed = 2;
+    }
     for (const Subcommand& sub : subcommands()) {
-        if (args[0] != sub.name) {
+        if (name != sub.name) {
             continue;
         }
         std::string error;
         auto command =
-            parseCommand({args.begin() + 1, args.end()}, sub.valueOptions, sub.flagOptions, error);
+            parseCommand({args.begin() + static_cast<std::ptrdiff_t>(wordsUsed), args.end()},
+                         sub.valueOptions, sub.flagOptions, error);
         if (!command) {
             std::cerr << "lanxi " << sub.name << ": " << error << "\n" << kUsage;
             return kUsageError;
@@ -479,6 +607,6 @@ int main(int argc, char** argv) {
         std::cout.flush();
         return code;
     }
-    std::cerr << "lanxi: unknown command: " << args[0] << "\n" << kUsage;
+    std::cerr << "lanxi: unknown command: " << name << "\n" << kUsage;
     return kUsageError;
 }

@@ -1,15 +1,20 @@
 // Speed of the text operations on page sizes the reader meets.
+#include "discover/book_page.h"
 #include "net/http_client.h"
 #include "reader/local_text.h"
 #include "rules/extraction.h"
 #include "rules/regex.h"
 #include "rules/site_rules.h"
+#include "shelf/bookshelf_store.h"
 #include "support/temp_home.h"
 #include "text/gbk_convert.h"
 #include "text/gbk_text.h"
 #include "tools/demo_site/demo_site.h"
 
 #include <benchmark/benchmark.h>
+
+#include <thread>
+#include <vector>
 
 using namespace lanxi;
 using namespace lanxi::literals;
@@ -152,6 +157,93 @@ void BM_LocalPageNearTheEnd_100MB(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LocalPageNearTheEnd_100MB)->Unit(benchmark::kMicrosecond);
+
+// A shelf of 40 books in a throw-away home.
+class FullShelf {
+public:
+    FullShelf() {
+        (void)OpenBookshelf();
+        (void)ExecuteSql(DeleteBookmarkSql("星河长歌"_gbk));
+        for (int i = 0; i < kBookshelfCapacity; ++i) {
+            NewBookmark b;
+            b.bookNumber = std::to_string(1000 + i);
+            b.title = "书"_gbk + std::to_string(i);
+            b.newestChapterUrl = "/Html/Book/1/" + b.bookNumber + "/12345678.shtml";
+            b.chapterUrl = "/Html/Book/1/" + b.bookNumber + "/12345670.shtml";
+            (void)ExecuteSql(InsertBookmarkSql(b));
+        }
+    }
+    ~FullShelf() { CloseBookshelf(); }
+
+private:
+    test::TempHome home_;
+};
+
+void BM_ReadBookmarks_40(benchmark::State& state) {
+    FullShelf shelf;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ReadBookmarks());
+    }
+}
+BENCHMARK(BM_ReadBookmarks_40)->Unit(benchmark::kMicrosecond);
+
+// 40 workers refresh their own rows at once, as a refresh of the whole shelf does; every
+// statement writes through to the disk.
+void BM_RefreshFortyRowsAtOnce(benchmark::State& state) {
+    FullShelf shelf;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        std::vector<std::thread> workers;
+        for (int i = 0; i < kBookshelfCapacity; ++i) {
+            workers.emplace_back([i, round] {
+                BookData d{std::to_string(1000 + i),
+                           "作者"_gbk,
+                           "连载"_gbk,
+                           "第"_gbk + std::to_string(round),
+                           "/" + std::to_string(round) + ".html",
+                           "/Book/x",
+                           "/dir/"};
+                (void)ExecuteSql(RefreshBookSql(d, "书"_gbk + std::to_string(i)));
+            });
+        }
+        for (std::thread& t : workers) {
+            t.join();
+        }
+    }
+    const std::vector<BookmarkRecord> rows = ReadBookmarks();
+    bool allThere = rows.size() == static_cast<size_t>(kBookshelfCapacity);
+    for (const BookmarkRecord& r : rows) {
+        allThere = allThere && r.lx_zxurl == "/" + std::to_string(round) + ".html";
+    }
+    state.counters["lost_updates"] = allThere ? 0 : 1;
+}
+BENCHMARK(BM_RefreshFortyRowsAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A demo book page with 100 KB of introduction: the cut of every field.
+void BM_ParseBookPage_100KB(benchmark::State& state) {
+    test::TempHome home;
+    demo::DemoSite site;
+    if (!site.start(0)) {
+        state.SkipWithError("the demo sites did not start");
+        return;
+    }
+    const BookPageRules rules = ReadBookPageRules(0);
+    std::string page = FetchPageText("http://rdzw.localhost:" + std::to_string(site.port()) +
+                                     "/Book/1234/Index.aspx");
+    const std::string filler = "<p>夜色渐深&hellip;&hellip;他望着远处的群山。</p>"_gbk;
+    std::string padding;
+    while (padding.size() < 100 * 1024) {
+        padding += filler;
+    }
+    // Padding in the middle of the page: the cuts search through all of it.
+    page.insert(page.size() / 2, padding);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ParseBookPage(page, rules));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_ParseBookPage_100KB)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -575,3 +575,70 @@ TEST_F(LanxiTool, TxtShowsOnePageOfALocalFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LanxiToolOnline, ShelfListsAddsMovesAndDeletes) {
+    nlohmann::json first = runJson({"shelf", "list", "--json"});
+    ASSERT_EQ(first["count"], 1); // a new shelf holds the example book
+    EXPECT_EQ(first["rows"][0]["name"], "星河长歌");
+    EXPECT_EQ(first["rows"][0]["zd"], "0");
+    EXPECT_EQ(first["rows"][0]["status"], "有更新了");
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : first["rows"][0].items()) {
+        keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"lx_ml", "lx_sq", "lx_squrl", "lx_sy", "lx_zt", "lx_zx",
+                                        "lx_zxurl", "name", "shuhao", "status", "zd", "zuozhe"}));
+
+    const std::string chapter =
+        url("kanshuzhan.localhost", "/files/article/html/4/4321/43210002.html");
+    nlohmann::json added = runJson({"shelf", "add", chapter, "--json"});
+    EXPECT_EQ(added["result"], "added");
+    EXPECT_EQ(added["message"], "\r\n\r\n 更新书签成功！");
+    nlohmann::json listed = runJson({"shelf", "list", "--json"});
+    ASSERT_EQ(listed["count"], 2);
+    const nlohmann::json& row = listed["rows"][1];
+    EXPECT_EQ(row["shuhao"], 4321);
+    EXPECT_EQ(row["name"], "雪夜归人");
+    EXPECT_EQ(row["zuozhe"], "北辰");
+    EXPECT_EQ(row["lx_squrl"], chapter);
+    EXPECT_EQ(row["zd"], "1"); // known by the address
+    EXPECT_EQ(row["status"], "有更新了");
+
+    // The newest chapter bookmarked: the same row moves and waits for updates.
+    const std::string newest = row["lx_zxurl"].get<std::string>();
+    const std::string newestAddress =
+        newest.rfind("http", 0) == 0 ? newest : url("kanshuzhan.localhost", newest);
+    EXPECT_EQ(runJson({"shelf", "add", newestAddress, "--json"})["result"], "moved");
+    listed = runJson({"shelf", "list", "--json"});
+    ASSERT_EQ(listed["count"], 2);
+    EXPECT_EQ(listed["rows"][1]["status"], "等待更新");
+
+    nlohmann::json left = runJson({"shelf", "delete", "雪夜归人", "--json"});
+    EXPECT_EQ(left["left"], 1);
+    RunResult plain = run({"shelf", "list"});
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_EQ(plain.out.rfind("count: 1\n", 0), 0u) << plain.out;
+}
+
+TEST_F(LanxiToolOnline, AShelfThatCannotBeOpenedIsReportedAndLeftAsItWas) {
+    std::string jet(2048, '\0');
+    jet.replace(4, 15, "Standard Jet DB");
+    const std::filesystem::path file = home.home() / "data" / "lx_rdzw_bd.acc";
+    test::WriteBytes(file, jet);
+    const std::string chapter = url("rdzw.localhost", "/Html/Book/1/1234/12340001.shtml");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"shelf", "list"},
+                                                 {"shelf", "add", chapter},
+                                                 {"shelf", "delete", "星河长歌"}}) {
+        SCOPED_TRACE(args[1]);
+        RunResult r = run(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("数据库无法连接，请重启软件后重试！"), std::string::npos) << r.err;
+        EXPECT_EQ(test::ReadBytes(file), jet);
+    }
+}
+
+} // namespace
