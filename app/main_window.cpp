@@ -17,6 +17,7 @@
 #include "rules/site_rules.h"
 #include "shelf/add_bookmark_ui.h"
 #include "shelf/bookshelf_store.h"
+#include "shelf/bookshelf_window.h"
 #include "text/gbk_convert.h"
 #include "ui/button_skin.h"
 #include "ui_main_window.h"
@@ -102,10 +103,9 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
 
 MainWindow::~MainWindow() {
     delete bookWindow_.data();
+    delete shelfWindow_.data();
     // A window that goes without its shut-down (a test's) still lets go of the store.
-    if (!shutDownDone_) {
-        CloseBookshelf();
-    }
+    ReleaseBookshelf();
 }
 
 void MainWindow::HandControlsToReader() {
@@ -142,8 +142,22 @@ void MainWindow::ReadAddress(const std::string& address, int site) {
 
 void MainWindow::LoadDirectory(const std::string& address, int site) {
     reader_.reading.currentSiteIndex = site;
-    ui_->编辑框1->setText(FromGbk(address)); // its tag follows
+    SetTag(ui_->编辑框1, address); // the recorded address; the box's text stays
     LoadChapterDirectory(reader_, address);
+}
+
+void MainWindow::ShowBookInformation(const std::string& bookPageAddress, int site) {
+    reader_.reading.currentSiteIndex = site;
+    if (!bookWindow_) {
+        // Leaving the book window for the reader hides the bookshelf too.
+        bookWindow_ = new BookInfoWindow(*this, [this] {
+            if (shelfWindow_) {
+                shelfWindow_->hide();
+            }
+        });
+        bookWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    bookWindow_->ShowBookInformation(bookPageAddress, site);
 }
 
 void MainWindow::BringUp() {
@@ -205,7 +219,8 @@ void MainWindow::LoadSettings() {
         reader_.panel.directoryCollapsed = false;
     }
     // An unusable file is left as it is; the shelf then stays empty until a restart.
-    if (!OpenBookshelf()) {
+    shelfOpen_ = OpenBookshelf();
+    if (!shelfOpen_) {
         AppDialogs().message(this, QStringLiteral("数据库无法连接，请重启软件后重试！"), QString());
     }
     reader_.reading.readerBusy = true;
@@ -340,6 +355,17 @@ void MainWindow::SetUpChrome() {
     setWindowIcon(QIcon(QStringLiteral(":/art/app_icon.png")));
 }
 
+void MainWindow::ReleaseBookshelf() {
+    if (shelfOpen_) {
+        shelfOpen_ = false;
+        CloseBookshelf();
+    }
+}
+
+lanxi::BookshelfWindow* MainWindow::bookshelfWindow() const {
+    return shelfWindow_.data();
+}
+
 int MainWindow::windowStyle() const {
     return WindowStyle();
 }
@@ -465,21 +491,28 @@ void MainWindow::VisitHomePage() {
 }
 
 void MainWindow::OpenReadingSettings() {}
-void MainWindow::OpenBookshelfWindow() {}
+// Loaded on first use, then only shown and hidden.
+void MainWindow::OpenBookshelfWindow() {
+    if (shelfWindow_) {
+        ShowAppWindow(shelfWindow_, this, false);
+        return;
+    }
+    shelfWindow_ = new BookshelfWindow(
+        *this, this, [this](const std::string& gbk) { AppendLog(gbk); }, background_);
+}
 void MainWindow::OpenCategories() {}
 // The current book's information page, read with the rules of the site being read.
-void MainWindow::ShowBookInformation() {
+void MainWindow::ShowCurrentBookInformation() {
     const int site = reader_.reading.currentSiteIndex;
-    const BookPageAddress page = BookPageUrl(Tag(ui_->书页按钮), std::to_string(site), true);
-    if (!bookWindow_) {
-        bookWindow_ = new BookInfoWindow(*this, {}, nullptr);
-        bookWindow_->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    bookWindow_->ShowBookInformation(page.url, site);
+    ShowBookInformation(BookPageUrl(Tag(ui_->书页按钮), std::to_string(site), true).url, site);
 }
 
 void MainWindow::AddBookmark() {
-    lanxi::AddBookmark(reader_, {});
+    lanxi::AddBookmark(reader_, [this] {
+        if (shelfWindow_) {
+            shelfWindow_->LoadBookmarkList();
+        }
+    });
 }
 void MainWindow::SearchFromMainWindow() {}
 
@@ -535,7 +568,7 @@ void MainWindow::ConnectControls() {
     connect(ui_->菜单查看分类, &QAction::triggered, this, &MainWindow::OpenCategories);
     connect(ui_->分类按钮, &QPushButton::clicked, this, &MainWindow::OpenCategories);
     connect(ui_->书架, &QPushButton::clicked, this, &MainWindow::OpenBookshelfWindow);
-    connect(ui_->书页按钮, &QPushButton::clicked, this, &MainWindow::ShowBookInformation);
+    connect(ui_->书页按钮, &QPushButton::clicked, this, &MainWindow::ShowCurrentBookInformation);
     connect(ui_->加书签, &QPushButton::clicked, this, &MainWindow::AddBookmark);
     connect(ui_->搜索钮, &QAbstractButton::clicked, this, &MainWindow::SearchFromMainWindow);
     connect(ui_->标题栏按钮_设置, &QAbstractButton::clicked, this,
@@ -592,7 +625,9 @@ void MainWindow::ShutDown() {
     if (bookWindow_) {
         bookWindow_->close();
     }
-    CloseBookshelf();
+    // Its refresh may still run: its workers post nothing to a window that is gone.
+    delete shelfWindow_.data();
+    ReleaseBookshelf();
     RegisterDropTarget(false);
 }
 

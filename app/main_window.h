@@ -15,7 +15,8 @@ class MainWindow;
 }
 namespace lanxi {
 class BookInfoWindow;
-}
+class BookshelfWindow;
+} // namespace lanxi
 class QMenu;
 class QTimer;
 
@@ -33,6 +34,7 @@ public:
     lanxi::ReaderContext& reader() { return reader_; }
     int windowStyle() const;
     const QPixmap& backgroundPicture() const { return background_; }
+    lanxi::BookshelfWindow* bookshelfWindow() const;
     QMenu* contextMenu() const { return 右键菜单_; }
     QTimer* startupTimer() const { return 时钟1_; }
 
@@ -44,6 +46,7 @@ public:
 
     void ReadAddress(const std::string& address, int site) override;
     void LoadDirectory(const std::string& address, int site) override;
+    void ShowBookInformation(const std::string& bookPageAddress, int site) override;
     void BringUp() override;
     void ApplyBackgroundColour(const QColor& colour);
     void ApplyTextColour(const QColor& colour);
@@ -74,6 +77,7 @@ private:
     void ShutDown();
     void RegisterDropTarget(bool on);
     void SetUpChrome();
+    void ReleaseBookshelf();
     void ApplyAppearanceChoice(int index);
     void ApplyChosenColour(const QColor& colour);
     void ChooseBackgroundPicture();
@@ -84,7 +88,7 @@ private:
     void OpenReadingSettings();
     void OpenBookshelfWindow();
     void OpenCategories();
-    void ShowBookInformation();
+    void ShowCurrentBookInformation();
     void AddBookmark();
     void SearchFromMainWindow();
 
@@ -94,10 +98,12 @@ private:
     QTimer* 时钟1_ = nullptr;
     lanxi::MainChrome chrome_;
     QPointer<lanxi::BookInfoWindow> bookWindow_;
+    QPointer<lanxi::BookshelfWindow> shelfWindow_;
     QPixmap background_;
     QPixmap scaledBackground_;
     QString pictureDialogFile_; // the picture dialog's file name, kept between its runs
     bool firstShowDone_ = false;
+    bool shelfOpen_ = false; // this window's use of the bookshelf store
     bool hotkeysRegistered_ = false;
     bool shutDownDone_ = false;
 };

@@ -16,6 +16,7 @@ struct ReadingState {
     // reader's keys do nothing while it is set.
     bool readerBusy = false;
     bool directoryLoadStop = false; // ends a directory load in progress (set at shut-down)
+    bool addingBookmark = false;    // 加书签 is waiting for the book's page
     int chapterReads = 0;           // chapter reads in progress (nested reads count)
 };
 

@@ -21,7 +21,10 @@ BookmarkOutcome StoreBookmark(const BookmarkChapter& chapter, int site, const Bo
     const std::string title = BookmarkTitle(book.title);
     BookmarkOutcome outcome;
     std::string statement;
-    if (FindBookmark(NameCriteria(title))) {
+    if (title.empty()) {
+        // No page, or no title on it: nothing to file the bookmark under, and an empty name
+        // must not move some other row that happens to have none.
+    } else if (FindBookmark(NameCriteria(title))) {
         statement =
             MoveBookmarkSql(chapter.chapterTitle, chapter.movedRowChapterUrl, siteText, title);
         outcome.result = BookmarkResult::Moved;

@@ -17,8 +17,15 @@ namespace lanxi {
 
 void AddBookmark(ReaderContext& reader, const std::function<void()>& reloadShelf) {
     const ReaderControls& ui = reader.controls;
+    // The window keeps working while the book page loads: a second add waits its turn.
+    if (reader.reading.addingBookmark) {
+        return;
+    }
+    reader.reading.addingBookmark = true;
     // Enabled again only when another chapter is shown: one chapter, one bookmark.
     ui.bookmarkButton->setEnabled(false);
+    // The chapter as it is now: a read started during the fetch changes the tags.
+    const BookmarkChapter chapter{Tag(ui.readButton), Tag(ui.bookmarkButton), Tag(ui.addressBox)};
     const std::string currentAddress = ToGbk(ui.addressBox->text());
     const int site = BookmarkSite(currentAddress);
     reader.reading.currentSiteIndex = site;
@@ -28,8 +35,8 @@ void AddBookmark(ReaderContext& reader, const std::function<void()>& reloadShelf
     const BookInfo book =
         ParseBookPage(FetchPageTextWaiting(CompleteSiteAddress(page.url, rules.siteBase)), rules);
 
-    const BookmarkChapter chapter{Tag(ui.readButton), Tag(ui.bookmarkButton), Tag(ui.addressBox)};
     const BookmarkOutcome outcome = StoreBookmark(chapter, site, book);
+    reader.reading.addingBookmark = false;
     if (outcome.result == BookmarkResult::Full) {
         AppDialogs().message(ui.window, FromGbk(ShelfFullMessage()), QString(),
                              MessageIcon::Information);

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace lanxi {
@@ -23,11 +26,13 @@ struct Store {
     std::mutex lock;
     sqlite3* db = nullptr;
     bool hasSiteColumn = false;
+    int users = 0; // opens not yet closed: the last close lets go of the file
 };
 
+// Never destroyed: a refresh worker may still be writing while the program exits.
 Store& store() {
-    static Store s;
-    return s;
+    static Store* s = new Store;
+    return *s;
 }
 
 // The table as a fresh bookshelf has it, before the column zd is added: the columns in
@@ -57,9 +62,18 @@ constexpr const char* kExampleRow =
     " '/Html/Book/1/1234/12343200.shtml', '第1章 小院问路', '/Html/Book/1/1234/12340001.shtml',"
     " '/Book/1234/Index.aspx', '/Html/Book/1/1234/', '', '')";
 
+// Every quote byte doubled, one byte at a time: a quote after a stray high byte is a quote
+// all the same once the text is converted, so it must not escape the literal.
 std::string inLiteral(std::string_view gbk) {
-    // A GBK second byte is never 0x27, so every quote byte is a quote character.
-    return gbk::replaceAll(gbk, "'", "''");
+    std::string out;
+    out.reserve(gbk.size() + 8);
+    for (char c : gbk) {
+        out += c;
+        if (c == '\'') {
+            out += '\'';
+        }
+    }
+    return out;
 }
 
 bool allDigits(std::string_view s) {
@@ -129,6 +143,11 @@ bool configure(sqlite3* db) {
 bool createBookshelf(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
+    // Side files of a shelf that is gone belong to no database; SQLite would replay a stale
+    // journal into the new one.
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        std::filesystem::remove(path.string() + side, ec);
+    }
     const std::filesystem::path building =
         path.parent_path() / (path.filename().string() + ".new" + std::to_string(::getpid()));
     std::filesystem::remove(building, ec);
@@ -145,12 +164,62 @@ bool createBookshelf(const std::filesystem::path& path) {
         // Never over a file that appeared meanwhile; a folder without hard links gets the
         // rename, after one more look.
         ok = ::link(building.c_str(), path.c_str()) == 0;
-        if (!ok && errno != EEXIST && !std::filesystem::exists(path, ec)) {
-            std::filesystem::rename(building, path, ec);
-            ok = !ec;
+        if (!ok && errno != EEXIST) {
+            ok = ::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, path.c_str(),
+                             RENAME_NOREPLACE) == 0;
         }
     }
     std::filesystem::remove(building, ec);
+    return ok;
+}
+
+// The file as an "immutable" SQLite address: read without locks, journals or side files.
+std::string immutableUri(const std::filesystem::path& path) {
+    static const char* const hex = "0123456789abcdef";
+    std::string uri = "file:";
+    for (unsigned char c : path.string()) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// A SQLite file holding the table lx_sq, judged by its header and then by an immutable look,
+// which creates and replays nothing (no journal, WAL or shared-memory file is touched).
+bool looksLikeABookshelf(const std::filesystem::path& path) {
+    const std::optional<std::string> head = [&]() -> std::optional<std::string> {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) {
+            return std::nullopt;
+        }
+        char bytes[16] = {};
+        const size_t n = std::fread(bytes, 1, sizeof bytes, f);
+        std::fclose(f);
+        return std::string(bytes, n);
+    }();
+    if (!head || *head != std::string("SQLite format 3\0", 16)) {
+        return false;
+    }
+    sqlite3* db = nullptr;
+    bool ok = false;
+    if (sqlite3_open_v2(immutableUri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(
+                db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'lx_sq'",
+                -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            ok = sqlite3_column_int(statement, 0) == 1;
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
     return ok;
 }
 
@@ -169,6 +238,7 @@ bool OpenBookshelf() {
     Store& s = store();
     std::lock_guard guard(s.lock);
     if (s.db) {
+        ++s.users;
         return true;
     }
     const std::filesystem::path path = BookshelfPath();
@@ -185,6 +255,11 @@ bool OpenBookshelf() {
             return false;
         }
     }
+    // Nothing may touch a file before it proves to be a bookshelf: not even SQLite's
+    // recovery of a journal lying beside it.
+    if (!looksLikeABookshelf(path)) {
+        return false;
+    }
     sqlite3* db = nullptr;
     // Never SQLITE_OPEN_CREATE here: a file that vanished is not made anew behind our back.
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
@@ -192,8 +267,8 @@ bool OpenBookshelf() {
         sqlite3_close(db);
         return false;
     }
-    // Not a database, or no table lx_sq: left exactly as it is. Only a real bookshelf has
-    // its settings changed.
+    // Another program (the command-line tool) may be writing: wait for it a while.
+    sqlite3_busy_timeout(db, 5000);
     const int columns = columnCount(db);
     if (columns < 0 || !configure(db)) {
         sqlite3_close(db);
@@ -204,12 +279,16 @@ bool OpenBookshelf() {
     }
     s.hasSiteColumn = hasColumn(db, "zd");
     s.db = db;
+    s.users = 1;
     return true;
 }
 
 void CloseBookshelf() {
     Store& s = store();
     std::lock_guard guard(s.lock);
+    if (s.users > 0 && --s.users > 0) {
+        return; // another user still has it open
+    }
     if (s.db) {
         sqlite3_close_v2(s.db);
         s.db = nullptr;
@@ -226,9 +305,14 @@ bool ExecuteSql(std::string_view gbkStatement) {
     if (gbkStatement.empty()) {
         return false;
     }
+    // A text that would not come back as written is not stored at all.
+    const std::optional<std::string> utf8 = GbkToUtf8Exact(gbkStatement);
+    if (!utf8) {
+        return false;
+    }
     Store& s = store();
     std::lock_guard guard(s.lock);
-    return s.db && runOne(s.db, GbkToUtf8(gbkStatement));
+    return s.db && runOne(s.db, *utf8);
 }
 
 int CountBookmarks() {
@@ -257,7 +341,11 @@ bool FindBookmark(std::string_view gbkCriteria) {
     if (!s.db) {
         return false;
     }
-    const std::string sql = "SELECT 1 FROM lx_sq WHERE " + GbkToUtf8(gbkCriteria) + " LIMIT 1";
+    const std::optional<std::string> condition = GbkToUtf8Exact(gbkCriteria);
+    if (!condition) {
+        return false; // no stored title can hold what has no form in the file
+    }
+    const std::string sql = "SELECT 1 FROM lx_sq WHERE " + *condition + " LIMIT 1";
     sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
     bool found = false;

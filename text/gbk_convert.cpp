@@ -21,7 +21,8 @@ public:
     // Converts `in`; on an invalid or unconvertible sequence writes `replacement` and skips
     // `skip(in)` bytes.
     template <typename Skip>
-    std::string convert(std::string_view in, std::string_view replacement, Skip skip) const {
+    std::string convert(std::string_view in, std::string_view replacement, Skip skip,
+                        bool* lossy = nullptr) const {
         std::string out;
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
             return out;
@@ -44,6 +45,9 @@ public:
                 continue;
             }
             // EILSEQ or EINVAL (truncated sequence at the end).
+            if (lossy) {
+                *lossy = true;
+            }
             if (out.size() - written < replacement.size()) {
                 out.resize(out.size() * 2 + replacement.size());
             }
@@ -83,6 +87,17 @@ std::string Utf8ToGbk(std::string_view utf8) {
 std::string GbkToUtf8(std::string_view gbk) {
     thread_local const Converter converter("UTF-8", "GBK");
     return converter.convert(gbk, "\xEF\xBF\xBD", [](std::string_view) -> size_t { return 1; });
+}
+
+std::optional<std::string> GbkToUtf8Exact(std::string_view gbk) {
+    thread_local const Converter converter("UTF-8", "GBK");
+    bool lossy = false;
+    std::string utf8 = converter.convert(
+        gbk, "\xEF\xBF\xBD", [](std::string_view) -> size_t { return 1; }, &lossy);
+    if (lossy) {
+        return std::nullopt;
+    }
+    return utf8;
 }
 
 } // namespace lanxi

@@ -1,6 +1,7 @@
 #pragma once
 // Conversion between GBK (the program's text) and UTF-8 (sources, Qt, JSON, file names).
 // Conversion happens only where text leaves or enters the core.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@ namespace lanxi {
 std::string Utf8ToGbk(std::string_view utf8);
 // Bytes that are not valid GBK become U+FFFD.
 std::string GbkToUtf8(std::string_view gbk);
+// nullopt when any byte sequence has no UTF-8 form (where GbkToUtf8 would put U+FFFD), for
+// texts that must be kept exactly.
+std::optional<std::string> GbkToUtf8Exact(std::string_view gbk);
 
 namespace literals {
 // "读取"_gbk: a UTF-8 source literal as GBK bytes.

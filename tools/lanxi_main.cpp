@@ -1,5 +1,6 @@
 // lanxi: the reader's operations without a window, for people who write rule files.
 // Arguments are UTF-8; files are read and written as GBK; output is UTF-8.
+#include "app/activity_log.h"
 #include "discover/book_page.h"
 #include "net/http_client.h"
 #include "net/url.h"
@@ -12,6 +13,7 @@
 #include "rules/regex.h"
 #include "rules/site_rules.h"
 #include "shelf/add_bookmark.h"
+#include "shelf/bookmark_refresh.h"
 #include "shelf/bookshelf_store.h"
 #include "shelf/shelf_list.h"
 #include "text/gbk_convert.h"
@@ -21,10 +23,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace lanxi;
@@ -49,6 +55,7 @@ const char* const kUsage =
     "  shelf list [--json]                            the bookmarks on the bookshelf\n"
     "  shelf add ADDRESS [--site N] [--json]          bookmark the chapter at ADDRESS\n"
     "  shelf delete TITLE [--json]                    remove a book from the bookshelf\n"
+    "  shelf refresh [--json]                         read every book's page again\n"
     "  fetch URL [--method M] [--data D] [--header LINE]... [--proxy HOST:PORT]\n"
     "            [--timeout S] [--show-headers] [--utf8]  the body of a web page\n";
 
@@ -424,11 +431,8 @@ bool openShelf(Failure& failure) {
     return false;
 }
 
-int runShelfList(const Command& c, Failure& failure) {
-    if (!openShelf(failure)) {
-        return failure.code;
-    }
-    const std::vector<BookmarkRecord> rows = ReadBookmarks();
+// The rows as `shelf list --json` gives them.
+nlohmann::ordered_json shelfRows(const std::vector<BookmarkRecord>& rows) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const BookmarkRecord& row : rows) {
         nlohmann::ordered_json o;
@@ -446,22 +450,116 @@ int runShelfList(const Command& c, Failure& failure) {
         o["zd"] = GbkToUtf8(BookmarkSiteText(row));
         list.push_back(std::move(o));
     }
-    CloseBookshelf();
-    if (c.flags.count("json") > 0) {
-        nlohmann::ordered_json out;
-        out["count"] = rows.size();
-        out["rows"] = std::move(list);
-        std::cout << out.dump(2) << '\n';
-        return 0;
-    }
+    return list;
+}
+
+// `shelf list` in plain mode: the count, then one line a row, fields separated by TABs.
+void printShelfList(const std::vector<BookmarkRecord>& rows) {
     std::cout << "count: " << rows.size() << '\n';
-    for (const nlohmann::ordered_json& row : list) {
+    for (const nlohmann::ordered_json& row : shelfRows(rows)) {
         std::string line;
         for (const auto& [key, value] : row.items()) {
             line += (line.empty() ? "" : "\t") +
                     (value.is_string() ? value.get<std::string>() : value.dump());
         }
         std::cout << line << '\n';
+    }
+}
+
+int runShelfList(const Command& c, Failure& failure) {
+    if (!openShelf(failure)) {
+        return failure.code;
+    }
+    const std::vector<BookmarkRecord> rows = ReadBookmarks();
+    CloseBookshelf();
+    if (c.flags.count("json") > 0) {
+        nlohmann::ordered_json out;
+        out["count"] = rows.size();
+        out["rows"] = shelfRows(rows);
+        std::cout << out.dump(2) << '\n';
+        return 0;
+    }
+    printShelfList(rows);
+    return 0;
+}
+
+// Refreshes every row as the bookshelf window's refresh does, printing what the window would
+// show as it happens (plain) or everything at the end (JSON).
+int runShelfRefresh(const Command& c, Failure& failure) {
+    if (!openShelf(failure)) {
+        return failure.code;
+    }
+    const bool json = c.flags.count("json") > 0;
+    std::vector<std::string> addresses;
+    for (const BookmarkRecord& row : ReadBookmarks()) {
+        addresses.push_back(RefreshAddress(std::to_string(row.shuhao), row.zd));
+    }
+    // The hooks run on the refresh's threads, one at a time (the refresh holds its lock).
+    std::mutex mutex;
+    std::condition_variable over;
+    std::optional<bool> completed;
+    bool toldFull = false;
+    nlohmann::ordered_json labels = nlohmann::ordered_json::array();
+    nlohmann::ordered_json log = nlohmann::ordered_json::array();
+    auto printNow = [json](const char* kind, const std::string& utf8) {
+        if (!json) {
+            std::cout << kind << ": " << utf8 << std::endl;
+        }
+    };
+    RefreshHooks hooks;
+    hooks.label = [&](const std::string& text) {
+        std::lock_guard lock(mutex);
+        labels.push_back(GbkToUtf8(text));
+        printNow("标签", labels.back().get<std::string>());
+    };
+    hooks.log = [&](const std::string& text) {
+        std::string line = FormatLogLine(LocalTimeNow(), text);
+        line.resize(line.size() - 2); // the CR LF
+        std::lock_guard lock(mutex);
+        log.push_back(GbkToUtf8(line));
+        printNow("日志", log.back().get<std::string>());
+    };
+    hooks.shelfFull = [&] {
+        std::lock_guard lock(mutex);
+        if (!std::exchange(toldFull, true)) {
+            std::cerr << "lanxi shelf refresh: " << GbkToUtf8(ShelfFullMessage()) << '\n';
+        }
+    };
+    hooks.finished = [&](bool done) {
+        {
+            std::lock_guard lock(mutex);
+            completed = done;
+        }
+        over.notify_all();
+    };
+    BookmarkRefresh refresh;
+    if (!refresh.Start(std::move(addresses), std::move(hooks))) {
+        CloseBookshelf();
+        failure = {kInputError, "the refresh could not be started"};
+        return failure.code;
+    }
+    {
+        std::unique_lock lock(mutex);
+        over.wait(lock, [&] { return completed.has_value(); });
+    }
+    // `finished` comes last, but the thread that called it still holds the refresh's lock.
+    while (refresh.Running()) {
+        std::this_thread::yield();
+    }
+    const std::vector<BookmarkRecord> rows = ReadBookmarks();
+    CloseBookshelf();
+    if (json) {
+        nlohmann::ordered_json out;
+        out["labels"] = std::move(labels);
+        out["log"] = std::move(log);
+        out["rows"] = shelfRows(rows);
+        std::cout << out.dump(2) << '\n';
+    } else {
+        printShelfList(rows);
+    }
+    if (!*completed) {
+        failure = {kInputError, "the refresh was stopped"};
+        return failure.code;
     }
     return 0;
 }
@@ -481,6 +579,11 @@ int runShelfAdd(const Command& c, Failure& failure) {
         return failure.code;
     }
     const ChapterPage chapter = ParseChapterPage(page.text, rules, address);
+    // The reader offers 加书签 only for a chapter it could show.
+    if (!chapter.ok) {
+        failure = {kInputError, "no chapter on the page at " + GbkToUtf8(address)};
+        return kInputError;
+    }
     if (!openShelf(failure)) {
         return failure.code;
     }
@@ -500,7 +603,11 @@ int runShelfAdd(const Command& c, Failure& failure) {
     const bool stored =
         outcome.result == BookmarkResult::Added || outcome.result == BookmarkResult::Moved;
     if (!stored) {
-        failure = {kInputError, "the bookmark was not stored"};
+        failure = {kInputError,
+                   book.error == HttpError::None
+                       ? "the bookmark was not stored"
+                       : "the book page " + GbkToUtf8(bookPage.url) +
+                             " could not be read: " + std::string(HttpErrorText(book.error))};
     }
     return stored ? 0 : kInputError;
 }
@@ -544,6 +651,7 @@ const std::vector<Subcommand>& subcommands() {
         {"shelf list", 0, "nothing more", {}, {"json"}, runShelfList},
         {"shelf add", 1, "ADDRESS", {"site"}, {"json"}, runShelfAdd},
         {"shelf delete", 1, "TITLE", {}, {"json"}, runShelfDelete},
+        {"shelf refresh", 0, "nothing more", {}, {"json"}, runShelfRefresh},
         {"fetch",
          1,
          "URL",
@@ -568,12 +676,12 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return args.empty() ? kUsageError : 0;
     }
-    // "shelf" takes a second word: shelf list, shelf add, shelf delete.
+    // "shelf" takes a second word: shelf list, shelf add, shelf delete, shelf refresh.
     std::string name = args[0];
     size_t wordsUsed = 1;
     if (name == "shelf") {
         if (args.size() < 2 || args[1].rfind("--", 0) == 0) {
-            std::cerr << "lanxi shelf: shelf needs list, add or delete\n" << kUsage;
+            std::cerr << "lanxi shelf: shelf needs list, add, delete or refresh\n" << kUsage;
             return kUsageError;
         }
         name += " " + args[1];

@@ -5,14 +5,20 @@
 #include "rules/extraction.h"
 #include "rules/regex.h"
 #include "rules/site_rules.h"
+#include "shelf/bookmark_refresh.h"
 #include "shelf/bookshelf_store.h"
+#include "support/demo_rules.h"
 #include "support/temp_home.h"
 #include "text/gbk_convert.h"
 #include "text/gbk_text.h"
+#include "tools/demo_site/catalogue.h"
 #include "tools/demo_site/demo_site.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -244,6 +250,70 @@ void BM_ParseBookPage_100KB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_ParseBookPage_100KB)->Unit(benchmark::kMicrosecond);
+
+// A refresh of 40 site-0 books, Start to finished, with the real timing, against a site that
+// answers each book page after 300 ms: about 39 starts 150 ms apart plus the last page.
+void BM_RefreshFortyBooks_SlowPages(benchmark::State& state) {
+    test::TempHome home;
+    demo::DemoSite site(demo::DemoOptions{"2.41", std::chrono::milliseconds(300)});
+    if (!site.start(0)) {
+        state.SkipWithError("the demo sites did not start");
+        return;
+    }
+    test::PointRulesAtPort(site.port());
+    (void)OpenBookshelf();
+    (void)ExecuteSql(DeleteBookmarkSql("星河长歌"_gbk));
+    std::vector<std::string> addresses;
+    for (int id = 1100; id < 1100 + kBookshelfCapacity; ++id) {
+        NewBookmark b;
+        b.bookNumber = std::to_string(id);
+        b.title = Utf8ToGbk(demo::FindBook(demo::kRdzw, b.bookNumber)->title);
+        b.site = "0";
+        (void)ExecuteSql(InsertBookmarkSql(b));
+        addresses.push_back(RefreshAddress(b.bookNumber, "0"));
+    }
+    const RefreshTiming timing{std::chrono::milliseconds(150), std::chrono::milliseconds(0)};
+    for (auto _ : state) {
+        std::mutex mutex;
+        std::condition_variable over;
+        bool finished = false;
+        int stored = 0;
+        RefreshHooks hooks;
+        hooks.log = [&](const std::string& text) {
+            std::lock_guard lock(mutex);
+            stored += text.rfind("书签："_gbk, 0) == 0 ? 1 : 0;
+        };
+        hooks.finished = [&](bool) {
+            {
+                std::lock_guard lock(mutex);
+                finished = true;
+            }
+            over.notify_all();
+        };
+        BookmarkRefresh refresh;
+        const auto start = std::chrono::steady_clock::now();
+        if (!refresh.Start(addresses, hooks, timing)) {
+            state.SkipWithError("the refresh did not start");
+            break;
+        }
+        std::unique_lock lock(mutex);
+        over.wait(lock, [&] { return finished; });
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (stored != kBookshelfCapacity) {
+            state.SkipWithError("not every book was stored");
+        }
+        lock.unlock();
+        while (refresh.Running()) {
+            std::this_thread::yield();
+        }
+    }
+    CloseBookshelf();
+}
+BENCHMARK(BM_RefreshFortyBooks_SlowPages)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
 
 } // namespace
 

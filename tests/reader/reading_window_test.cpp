@@ -184,7 +184,7 @@ TEST_F(ReadingWindow, OtherWindowsReadLoadAndBringTheReaderUpThroughItsCommands)
 
     const QString directory = url("kanshuzhan.localhost", "/files/article/html/0/96/");
     commands.LoadDirectory(ToGbk(directory), 1);
-    EXPECT_EQ(ui().编辑框1->text(), directory);
+    EXPECT_EQ(ui().编辑框1->text(), chapter); // only the recorded address changes
     EXPECT_EQ(FromGbk(Tag(ui().编辑框1)), directory);
     EXPECT_EQ(ui().树型框1->topLevelItemCount(), 5);
 

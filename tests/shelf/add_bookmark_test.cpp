@@ -111,10 +111,15 @@ TEST_F(StoringBookmarks, TheFortyFirstBookIsRefusedButBooksOnTheShelfStillMove) 
 }
 
 TEST_F(StoringBookmarks, AnEmptyScrapeFailsWithTheFailureText) {
+    // Even with a row whose title is empty on the shelf: it is not moved.
+    NewBookmark untitled;
+    untitled.bookNumber = "55";
+    ASSERT_TRUE(ExecuteSql(InsertBookmarkSql(untitled)));
     BookmarkOutcome failed = StoreBookmark(chapter("1"), 0, BookInfo{});
     EXPECT_EQ(failed.result, BookmarkResult::Failed);
     EXPECT_EQ(failed.paneText, "\r\n\r\n书签更新失败，如有疑问请联系作者"_gbk);
-    EXPECT_EQ(CountBookmarks(), 1);
+    EXPECT_EQ(CountBookmarks(), 2);
+    EXPECT_TRUE(row("").lx_sq.empty());
     // The same book number under another title fails too.
     EXPECT_EQ(StoreBookmark(chapter("1"), 0, book("1234", "改了名的书"_gbk)).result,
               BookmarkResult::Failed);

@@ -117,23 +117,59 @@ TEST_F(Bookshelf, AFileThatIsNoBookshelfIsLeftExactlyAsItWas) {
              test::WriteBytes(BookshelfPath(), bytes);
          }},
         {"a database without the table", [&] { makeDatabase("CREATE TABLE other (x);"); }},
+        // SQLite would replay a journal lying beside the file into it.
+        {"a Jet file with a stale journal beside it",
+         [&] {
+             test::WriteBytes(BookshelfPath(), jet);
+             test::WriteBytes(BookshelfPath().string() + "-journal",
+                              std::string(512, '\xd9') + std::string(3584, '\0'));
+         }},
+        {"another program's database in WAL mode",
+         [&] {
+             makeDatabase("PRAGMA journal_mode=WAL; CREATE TABLE other (x);"
+                          "INSERT INTO other VALUES (1);");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(BookshelfPath().parent_path());
         c.make();
-        const std::string before = test::ReadBytes(BookshelfPath());
         const auto entries = folderEntries();
+        std::vector<std::string> before;
+        for (const std::string& name : entries) {
+            before.push_back(test::ReadBytes(BookshelfPath().parent_path() / name));
+        }
         EXPECT_FALSE(OpenBookshelf());
         EXPECT_FALSE(BookshelfIsOpen());
-        EXPECT_EQ(test::ReadBytes(BookshelfPath()), before);
         EXPECT_EQ(folderEntries(), entries);
+        for (size_t i = 0; i < entries.size() && i < before.size(); ++i) {
+            EXPECT_EQ(test::ReadBytes(BookshelfPath().parent_path() / entries[i]), before[i])
+                << entries[i];
+        }
         // A closed store answers as an empty one.
         EXPECT_FALSE(ExecuteSql(DeleteBookmarkSql("x")));
         EXPECT_EQ(CountBookmarks(), 0);
         EXPECT_FALSE(FindBookmark(NameCriteria("x")));
         EXPECT_TRUE(ReadBookmarks().empty());
     }
+}
+
+TEST_F(Bookshelf, AJournalLeftFromAShelfThatIsGoneIsNotReplayedIntoANewOne) {
+    std::filesystem::create_directories(BookshelfPath().parent_path());
+    test::WriteBytes(BookshelfPath().string() + "-journal",
+                     std::string(512, '\xd9') + std::string(3584, '\x07'));
+    ASSERT_TRUE(OpenBookshelf());
+    ASSERT_EQ(ReadBookmarks().size(), 1u);
+    EXPECT_TRUE(ExecuteSql(DeleteBookmarkSql("星河长歌"_gbk)));
+}
+
+TEST_F(Bookshelf, ATextWithoutAFormInTheFileIsNotStored) {
+    ASSERT_TRUE(OpenBookshelf());
+    // 0x81 0x20 is no GBK character: stored, it would read back as something else.
+    EXPECT_FALSE(
+        ExecuteSql(InsertBookmarkSql(book("77", "坏"_gbk + std::string("\x81\x20") + "字"_gbk))));
+    EXPECT_FALSE(FindBookmark(NameCriteria("\x81 ")));
+    EXPECT_EQ(CountBookmarks(), 1);
 }
 
 TEST_F(Bookshelf, StatementsAreBuiltByteForByteWithValuesKeptInsideTheirLiterals) {
@@ -169,6 +205,10 @@ TEST_F(Bookshelf, StatementsAreBuiltByteForByteWithValuesKeptInsideTheirLiterals
         {"refresh with bookmark, sign",
          RefreshBookmarkSql({"-1", "", "", "", "", "", ""}, "", "", "", "x"), ""},
         {"number criteria, letters", BookNumberCriteria("12;drop"), ""},
+        // A quote after a stray high byte is doubled all the same.
+        {"quote after a lone high byte", DeleteBookmarkSql("\x80' or 1=1 --"),
+         "delete from lx_sq where name='\x80'' or 1=1 --'"},
+        {"quote after a lead byte", NameCriteria("\x81'"), "name='\x81'''"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

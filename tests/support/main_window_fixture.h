@@ -45,6 +45,7 @@ struct MainControls {
     QPushButton* 上一章;
     QPushButton* 加书签;
     QPushButton* 书页按钮;
+    QPushButton* 书架;
     QPushButton* 超级按钮1;
     QPushButton* 缩放按钮;
     QPushButton* 按钮1;

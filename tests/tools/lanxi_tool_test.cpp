@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "rules/site_rules.h"
+#include "shelf/bookshelf_store.h"
 #include "support/demo_rules.h"
 #include "support/temp_home.h"
 #include "text/gbk_convert.h"
@@ -11,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
+#include <regex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -624,6 +627,27 @@ TEST_F(LanxiToolOnline, ShelfListsAddsMovesAndDeletes) {
     EXPECT_EQ(plain.out.rfind("count: 1\n", 0), 0u) << plain.out;
 }
 
+TEST_F(LanxiToolOnline, ShelfAddFailsForAPageWithoutAChapterAndForAFullShelf) {
+    RunResult missing = run({"shelf", "add", url("rdzw.localhost", "/Html/Book/9/9999/1.shtml")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("no chapter"), std::string::npos) << missing.err;
+
+    ASSERT_TRUE(OpenBookshelf());
+    for (int i = 0; CountBookmarks() < 40; ++i) {
+        NewBookmark b;
+        b.bookNumber = std::to_string(7000 + i);
+        b.title = "full" + std::to_string(i);
+        ASSERT_TRUE(ExecuteSql(InsertBookmarkSql(b)));
+    }
+    CloseBookshelf();
+    RunResult full =
+        run({"shelf", "add", url("rdzw.localhost", "/Html/Book/2/2445/24450003.shtml"), "--json"});
+    EXPECT_EQ(full.exitCode, 1);
+    const nlohmann::json answer = nlohmann::json::parse(full.out);
+    EXPECT_EQ(answer["result"], "full");
+    EXPECT_EQ(answer["message"], "书架已经满了，请清理一下吧！");
+}
+
 TEST_F(LanxiToolOnline, AShelfThatCannotBeOpenedIsReportedAndLeftAsItWas) {
     std::string jet(2048, '\0');
     jet.replace(4, 15, "Standard Jet DB");
@@ -632,13 +656,55 @@ TEST_F(LanxiToolOnline, AShelfThatCannotBeOpenedIsReportedAndLeftAsItWas) {
     const std::string chapter = url("rdzw.localhost", "/Html/Book/1/1234/12340001.shtml");
     for (const std::vector<std::string>& args : {std::vector<std::string>{"shelf", "list"},
                                                  {"shelf", "add", chapter},
-                                                 {"shelf", "delete", "星河长歌"}}) {
+                                                 {"shelf", "delete", "星河长歌"},
+                                                 {"shelf", "refresh"}}) {
         SCOPED_TRACE(args[1]);
         RunResult r = run(args);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.err.find("数据库无法连接，请重启软件后重试！"), std::string::npos) << r.err;
         EXPECT_EQ(test::ReadBytes(file), jet);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LanxiToolOnline, ShelfRefreshReadsEveryBookPageAgainAndListsTheRows) {
+    for (const std::string& chapter :
+         {url("rdzw.localhost", "/Html/Book/2/2445/24450003.shtml"),
+          url("kanshuzhan.localhost", "/files/article/html/4/4321/43210002.html")}) {
+        ASSERT_EQ(runJson({"shelf", "add", chapter, "--json"})["result"], "added");
+    }
+    const nlohmann::json out = runJson({"shelf", "refresh", "--json"});
+    ASSERT_FALSE(out["labels"].empty());
+    EXPECT_EQ(out["labels"].front(), "正在启动线程,1请稍后......");
+    EXPECT_EQ(out["labels"].back(), "数据更新完成,谢谢使用......");
+    // Time stamp, "：", two blanks, the text: as the activity log writes its lines.
+    const std::regex logLine(R"(\d{4}-\d{1,2}-\d{1,2} \d\d:\d\d:\d\d：  书签：(.*))");
+    std::vector<std::string> logged;
+    for (const nlohmann::json& line : out["log"]) {
+        std::smatch m;
+        const std::string text = line.get<std::string>();
+        ASSERT_TRUE(std::regex_match(text, m, logLine)) << text;
+        logged.push_back(m[1]);
+    }
+    std::sort(logged.begin(), logged.end());
+    EXPECT_EQ(logged,
+              (std::vector<std::string>{url("kanshuzhan.localhost", "/bookinfo/4/4321.html"),
+                                        url("rdzw.localhost", "//Book/1234/Index.aspx"),
+                                        url("rdzw.localhost", "//Book/2445/Index.aspx")}));
+    const nlohmann::json listed = runJson({"shelf", "list", "--json"});
+    EXPECT_EQ(out["rows"], listed["rows"]);
+    ASSERT_EQ(listed["count"], 3);
+    // The example book was stored with a relative page address; the refresh wrote the scraped one.
+    EXPECT_EQ(listed["rows"][0]["lx_sy"], url("rdzw.localhost", "//Book/1234/Index.aspx"));
+
+    RunResult plain = run({"shelf", "refresh"});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out.rfind("标签: 正在启动线程,1请稍后......\n", 0), 0u) << plain.out;
+    EXPECT_NE(plain.out.find("\n标签: 数据更新完成,谢谢使用......\ncount: 3\n"), std::string::npos)
+        << plain.out;
 }
 
 } // namespace

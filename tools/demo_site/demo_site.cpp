@@ -66,6 +66,9 @@ struct DemoSite::Impl {
             return;
         }
         Page answer = render(page);
+        if (answer.isBookPage && options.bookPageDelay.count() > 0) {
+            stopping.waitFor(options.bookPageDelay);
+        }
         response.status = answer.status;
         response.set_content(answer.body, answer.contentType);
     }

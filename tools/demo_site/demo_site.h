@@ -3,6 +3,7 @@
 // served on loopback from one port and told apart by the Host header (rdzw.localhost,
 // kanshuzhan.localhost, lanxi.localhost). Pages are GBK and shaped as the default rules
 // expect; /test/ on any host misbehaves on request. docs/demo_site.md lists the addresses.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,9 @@ namespace lanxi::demo {
 
 struct DemoOptions {
     std::string announcedVersion = "2.41"; // the version the update-information page names
+    // How long both novel sites hold back a book's information page, as a slow site would;
+    // every other page comes at once. stop() cuts a wait short.
+    std::chrono::milliseconds bookPageDelay{0};
 };
 
 class DemoSite {

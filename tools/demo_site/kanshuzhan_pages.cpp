@@ -197,7 +197,12 @@ Page KanshuzhanPage(const PageRequest& request) {
     }
     if (n == 3 && parts[0] == "bookinfo" && EndsWith(parts[2], ".html")) {
         const Book* book = BookAt(kKanshuzhan, parts[1], parts[2].substr(0, parts[2].size() - 5));
-        return book ? BookInformation(*book) : NotFoundPage();
+        if (!book) {
+            return NotFoundPage();
+        }
+        Page answer = BookInformation(*book);
+        answer.isBookPage = true; // only here: a search that lands on the book is not held back
+        return answer;
     }
     if ((n == 5 || n == 6) && parts[0] == "files" && parts[1] == "article" && parts[2] == "html") {
         return BookFile(parts);

@@ -197,7 +197,12 @@ Page RdzwPage(const PageRequest& request) {
     }
     if (n == 3 && parts[0] == "book" && parts[2] == "index.aspx") {
         const Book* book = FindBook(kRdzw, parts[1]);
-        return book ? BookInformation(*book) : NotFoundPage();
+        if (!book) {
+            return NotFoundPage();
+        }
+        Page answer = BookInformation(*book);
+        answer.isBookPage = true;
+        return answer;
     }
     if ((n == 4 || n == 5) && parts[0] == "html" && parts[1] == "book") {
         return BookFile(request, parts);

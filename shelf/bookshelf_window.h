@@ -1,0 +1,75 @@
+#pragma once
+// The bookshelf: the stored bookmarks as a list that marks the books with newer chapters and
+// leads to a bookmark's chapter, newest chapter, directory or book page; it deletes
+// bookmarks, refreshes one, and refreshes all of them with worker threads. Loaded once, then
+// only hidden and shown. Its second page holds the novel search.
+#include "shelf/bookmark_refresh.h"
+#include "ui/list_skin.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Ui {
+class BookshelfWindow;
+}
+class QMenu;
+class QTreeWidgetItem;
+
+namespace lanxi {
+
+class ReaderCommands;
+
+class BookshelfWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `readerWindow` is brought up, and disabled during a refresh of all bookmarks;
+    // `appendLog` writes a line to its activity log (GBK).
+    BookshelfWindow(ReaderCommands& reader, QWidget* readerWindow,
+                    std::function<void(const std::string&)> appendLog, QPixmap background);
+    ~BookshelfWindow() override;
+
+    void LoadBookmarkList();
+    void OpenBookmarkChapter();
+    void OpenNewestChapter();
+    void OpenShelfDirectory();
+    void OpenShelfBookPage();
+    void DeleteBookmark();
+    void RefreshBookmarkInfo();
+    void StartBookmarkUpdate();
+    void RequestRefreshStop();
+    bool Refreshing() const { return refreshing_; }
+
+    QMenu* contextMenu() const { return 右键菜单_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildContextMenu();
+    void ConnectControls();
+    void ClickShelfButton();
+    void ShowRowMenu(const QPoint& at);
+    void EndRefresh();
+    QTreeWidgetItem* selectedRow() const;
+    bool onSearchPage() const;
+
+    std::unique_ptr<Ui::BookshelfWindow> ui_;
+    ReaderCommands& reader_;
+    QWidget* readerWindow_;
+    std::function<void(const std::string&)> appendLog_;
+    QPixmap background_;
+    QPixmap scaledBackground_;
+    ListSkin listSkin_;
+    QMenu* 右键菜单_ = nullptr;
+    BookmarkRefresh refresh_;
+    bool refreshing_ = false;
+};
+
+} // namespace lanxi
