@@ -106,6 +106,10 @@ BookshelfWindow::BookshelfWindow(ReaderCommands& reader, QWidget* readerWindow,
     ui_->组合框1->setCurrentIndex(0);
     ui_->采集站点框->setCurrentIndex(0);
     listSkin_.attach(ui_->超级列表框1);
+    // First seen over the middle of the reader.
+    if (readerWindow_) {
+        move(readerWindow_->geometry().center() - rect().center());
+    }
     ShowAppWindow(this, readerWindow_, false);
     ui_->编辑框1->setFocus();
 }

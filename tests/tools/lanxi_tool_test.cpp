@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
-#include <regex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -670,6 +669,23 @@ TEST_F(LanxiToolOnline, AShelfThatCannotBeOpenedIsReportedAndLeftAsItWas) {
 
 namespace {
 
+// The address of an activity-log line "2010-12-8 09:05:03：  书签：<address>"; the whole line
+// when it is shaped otherwise.
+std::string loggedAddress(const std::string& line) {
+    const std::string mark = "：  书签：";
+    const size_t at = line.find(mark);
+    if (at == std::string::npos) {
+        return line;
+    }
+    const std::string stamp = line.substr(0, at);
+    const bool shaped = stamp.find_first_not_of("0123456789-: ") == std::string::npos &&
+                        std::count(stamp.begin(), stamp.end(), '-') == 2 &&
+                        std::count(stamp.begin(), stamp.end(), ':') == 2 &&
+                        std::count(stamp.begin(), stamp.end(), ' ') == 1 && stamp.size() >= 14 &&
+                        stamp.size() <= 19;
+    return shaped ? line.substr(at + mark.size()) : line;
+}
+
 TEST_F(LanxiToolOnline, ShelfRefreshReadsEveryBookPageAgainAndListsTheRows) {
     for (const std::string& chapter :
          {url("rdzw.localhost", "/Html/Book/2/2445/24450003.shtml"),
@@ -680,14 +696,9 @@ TEST_F(LanxiToolOnline, ShelfRefreshReadsEveryBookPageAgainAndListsTheRows) {
     ASSERT_FALSE(out["labels"].empty());
     EXPECT_EQ(out["labels"].front(), "正在启动线程,1请稍后......");
     EXPECT_EQ(out["labels"].back(), "数据更新完成,谢谢使用......");
-    // Time stamp, "：", two blanks, the text: as the activity log writes its lines.
-    const std::regex logLine(R"(\d{4}-\d{1,2}-\d{1,2} \d\d:\d\d:\d\d：  书签：(.*))");
     std::vector<std::string> logged;
     for (const nlohmann::json& line : out["log"]) {
-        std::smatch m;
-        const std::string text = line.get<std::string>();
-        ASSERT_TRUE(std::regex_match(text, m, logLine)) << text;
-        logged.push_back(m[1]);
+        logged.push_back(loggedAddress(line.get<std::string>()));
     }
     std::sort(logged.begin(), logged.end());
     EXPECT_EQ(logged,
