@@ -1,14 +1,26 @@
 // Speed of window operations, on Qt's offscreen platform.
 #include "app/main_window.h"
 #include "reader/directory_ui.h"
+#include "shelf/bookmark_refresh.h"
+#include "shelf/bookshelf_store.h"
+#include "shelf/bookshelf_window.h"
+#include "support/demo_rules.h"
 #include "support/temp_home.h"
+#include "text/gbk_convert.h"
+#include "tools/demo_site/catalogue.h"
+#include "tools/demo_site/demo_site.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
 #include <thread>
+
+using namespace lanxi::literals;
 
 namespace {
 
@@ -52,6 +64,55 @@ void BM_DirectoryFill_5000(benchmark::State& state) {
     serving.join();
 }
 BENCHMARK(BM_DirectoryFill_5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The refresh of 40 site-0 books from the bookshelf window, each book page answered after
+// 300 ms, from the click to the windows' restore (which comes 500 ms after the completion
+// text); and the longest time the window thread went without processing events meanwhile.
+void BM_ShelfRefreshInTheWindow_40Books(benchmark::State& state) {
+    lanxi::test::TempHome home;
+    lanxi::demo::DemoOptions options;
+    options.bookPageDelay = std::chrono::milliseconds(300);
+    lanxi::demo::DemoSite site(options);
+    if (!site.start(0)) {
+        state.SkipWithError("the demo sites did not start");
+        return;
+    }
+    lanxi::test::PointRulesAtPort(site.port());
+    MainWindow window;
+    window.show();
+    (void)lanxi::ExecuteSql(lanxi::DeleteBookmarkSql("星河长歌"_gbk));
+    for (int id = 1100; id < 1100 + lanxi::kBookshelfCapacity; ++id) {
+        lanxi::NewBookmark b;
+        b.bookNumber = std::to_string(id);
+        b.title = lanxi::Utf8ToGbk(lanxi::demo::FindBook(lanxi::demo::kRdzw, b.bookNumber)->title);
+        b.site = "0";
+        (void)lanxi::ExecuteSql(lanxi::InsertBookmarkSql(b));
+    }
+    window.findChild<QPushButton*>(QStringLiteral("书架"))->click();
+    lanxi::BookshelfWindow* shelf = window.bookshelfWindow();
+    auto* load = shelf->findChild<QPushButton*>(QStringLiteral("藏书架"));
+    load->click(); // the first click loads the list
+
+    qint64 longestGap = 0;
+    for (auto _ : state) {
+        QElapsedTimer sinceLastTurn;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, sinceLastTurn.restart()); });
+        beat.start(1);
+        sinceLastTurn.start();
+        load->click();
+        while (shelf->Refreshing()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        beat.stop();
+    }
+    state.counters["longest_gap_ms"] = static_cast<double>(longestGap);
+}
+BENCHMARK(BM_ShelfRefreshInTheWindow_40Books)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 } // namespace
 
