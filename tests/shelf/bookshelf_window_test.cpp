@@ -300,6 +300,31 @@ TEST_F(BookshelfWindowTest, ARefreshStillRunningWhenTheWindowsGoHarmsNothing) {
     SUCCEED();
 }
 
+TEST_F(BookshelfWindowTest, RefreshingOneBookmarkUpdatesItsBookDataOrSaysItCouldNot) {
+    const std::string older = "/Html/Book/2/2445/24450010.shtml";
+    const BookInfo book = addBook("2445", 0, older, older);
+    NewBookmark lost;
+    lost.bookNumber = "99999";
+    lost.title = "找不到的书"_gbk;
+    ASSERT_TRUE(ExecuteSql(InsertBookmarkSql(lost)));
+    shelf();
+    shelfButton()->click();
+
+    select(QStringLiteral("竹林听雨"));
+    trigger("更新书签信息");
+    EXPECT_TRUE(shelf().isEnabled());
+    EXPECT_EQ(cellOf(QStringLiteral("竹林听雨"), 0), QStringLiteral("有更新了"));
+    EXPECT_EQ(ToGbk(cellOf(QStringLiteral("竹林听雨"), 7)), book.newestChapterUrl);
+    EXPECT_EQ(ToGbk(cellOf(QStringLiteral("竹林听雨"), 8)), older); // the bookmark stays
+
+    dialogs.shown.clear();
+    select(QStringLiteral("找不到的书"));
+    trigger("更新书签信息");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("更新出错。。。"));
+    EXPECT_EQ(cellOf(QStringLiteral("找不到的书"), 0), QStringLiteral("等待更新"));
+}
+
 TEST_F(BookshelfWindowTest, AddingABookmarkReloadsALoadedList) {
     shelf();
     shelfButton()->click();
