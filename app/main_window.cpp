@@ -514,7 +514,16 @@ void MainWindow::AddBookmark() {
         }
     });
 }
-void MainWindow::SearchFromMainWindow() {}
+void MainWindow::SearchFromMainWindow() {
+    const QString keyword = ui_->搜索框->text();
+    if (keyword.isEmpty() || keyword == QStringLiteral("搜索小说:")) {
+        AppDialogs().message(this, QStringLiteral("请输入搜索内容！"), QStringLiteral("错误"),
+                             MessageIcon::Information);
+        return;
+    }
+    OpenBookshelfWindow();
+    shelfWindow_->SearchFor(keyword);
+}
 
 void MainWindow::BuildContextMenu() {
     右键菜单_ = new QMenu(QStringLiteral("右键菜单"), this);
@@ -571,6 +580,8 @@ void MainWindow::ConnectControls() {
     connect(ui_->书页按钮, &QPushButton::clicked, this, &MainWindow::ShowCurrentBookInformation);
     connect(ui_->加书签, &QPushButton::clicked, this, &MainWindow::AddBookmark);
     connect(ui_->搜索钮, &QAbstractButton::clicked, this, &MainWindow::SearchFromMainWindow);
+    connect(ui_->搜索框, &QLineEdit::returnPressed, this, &MainWindow::SearchFromMainWindow);
+    ui_->搜索框->installEventFilter(this);
     connect(ui_->标题栏按钮_设置, &QAbstractButton::clicked, this,
             &MainWindow::OpenReadingSettings);
     connect(ui_->按钮6, &QPushButton::clicked, this, [this] { SetFontPreset(26, true); });
@@ -669,6 +680,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         OpenLocalTextWithDialog(reader_);
         return true;
+    }
+    // Every left press empties the search box, also of a keyword typed before.
+    if (watched == ui_->搜索框 && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        ui_->搜索框->clear();
     }
     if (watched == ui_->图片框1 && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

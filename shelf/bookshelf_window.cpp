@@ -1,6 +1,7 @@
 #include "shelf/bookshelf_window.h"
 
 #include "discover/book_page.h"
+#include "discover/search_page.h"
 #include "net/http_fetch_ui.h"
 #include "net/url.h"
 #include "platform/control_text_ui.h"
@@ -18,7 +19,9 @@
 #include "ui_bookshelf_window.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -158,6 +161,126 @@ void BookshelfWindow::ConnectControls() {
     });
     connect(ui_->超级列表框1, &QWidget::customContextMenuRequested, this,
             &BookshelfWindow::ShowRowMenu);
+
+    connect(ui_->按钮2, &QPushButton::clicked, this, &BookshelfWindow::StartSearch);
+    connect(ui_->编辑框1, &QLineEdit::returnPressed, this, &BookshelfWindow::StartSearch);
+    connect(ui_->组合框1, &QComboBox::activated, this, [this] { ui_->编辑框1->setFocus(); });
+    connect(ui_->按钮1, &QPushButton::clicked, this, [this] { SearchNovels(1); });
+    connect(ui_->按钮3, &QPushButton::clicked, this, [this] { SearchNovels(searchCurrent_ - 1); });
+    connect(ui_->按钮4, &QPushButton::clicked, this, [this] { SearchNovels(searchCurrent_ + 1); });
+    connect(ui_->按钮5, &QPushButton::clicked, this, [this] { SearchNovels(searchTotal_); });
+    connect(ui_->超级列表框2, &QTreeWidget::itemDoubleClicked, this, [this] {
+        QTreeWidgetItem* row = ui_->超级列表框2->currentItem();
+        if (row && !row->text(kSearchNumber).isEmpty()) {
+            OpenShelfDirectory(); // the search page is current: it reads the result row
+        }
+    });
+    connect(ui_->超级列表框2, &QWidget::customContextMenuRequested, this,
+            &BookshelfWindow::ShowResultMenu);
+}
+
+// A result offers only what a book not on the shelf has: its page and its directory.
+void BookshelfWindow::ShowResultMenu(const QPoint& at) {
+    QTreeWidgetItem* row = ui_->超级列表框2->itemAt(at);
+    if (!row) {
+        return;
+    }
+    ui_->超级列表框2->setCurrentItem(row);
+    if (row->text(kSearchNumber).isEmpty()) {
+        return;
+    }
+    for (const char* name : {"打开书签地址", "打开最新地址", "删除书签", "更新书签信息"}) {
+        if (QAction* a =
+                右键菜单_->findChild<QAction*>(QStringLiteral("菜单") + QString::fromUtf8(name))) {
+            a->setVisible(false);
+        }
+    }
+    右键菜单_->popup(ui_->超级列表框2->viewport()->mapToGlobal(at));
+}
+
+void BookshelfWindow::SearchFor(const QString& keyword) {
+    ui_->编辑框1->setText(keyword);
+    StartSearch();
+}
+
+void BookshelfWindow::StartSearch() {
+    ui_->高级选择夹1->setCurrentIndex(1);
+    ui_->藏书架->setText(kLoadCaption);
+    ui_->透明标签2->clear();
+    searchKeyword_ = EncodeKeyword(ToGbk(ui_->编辑框1->text().trimmed()));
+    if (searchKeyword_.empty()) {
+        AppDialogs().message(this, QStringLiteral("错误：请填写要搜索的文字!"), QString());
+        ui_->编辑框1->setFocus();
+        return;
+    }
+    SearchNovels(1);
+}
+
+// One result page, fetched while the window keeps processing events.
+void BookshelfWindow::SearchNovels(int page) {
+    if (searching_) {
+        return; // the page asked for first is still on its way
+    }
+    searching_ = true;
+    ui_->按钮2->setText(QStringLiteral("请稍等..."));
+    ui_->标签3->setText(QStringLiteral("正在搜索，请稍后......"));
+    ui_->标签3->show();
+    ui_->标签3->raise();
+    ProcessPendingMessages();
+
+    // Site and search type are read again for every page.
+    const int site = ui_->采集站点框->currentIndex() == 1 ? 1 : 0;
+    const SearchBy by = ui_->组合框1->currentIndex() == 0   ? SearchBy::Title
+                        : ui_->组合框1->currentIndex() == 1 ? SearchBy::Author
+                                                            : SearchBy::Hero;
+    const SearchRules rules = ReadSearchRules(site);
+    const std::string address = SearchAddress(rules, by, searchKeyword_, page);
+    const SearchPage result = ParseSearchPage(FetchPageTextWaiting(address), rules, site);
+    searchCurrent_ = result.current;
+    searchTotal_ = result.total;
+    if (result.bookPage) {
+        reader_.ShowBookInformation(address, 1);
+    } else if (result.rows.empty()) {
+        AppDialogs().message(this, QStringLiteral("没有找到你想要的小说o(︶︿︶)o "), QString());
+    } else {
+        QTreeWidget* list = ui_->超级列表框2;
+        list->clear();
+        for (const SearchRow& r : result.rows) {
+            auto* item = new QTreeWidgetItem(list);
+            const std::string* cells[] = {
+                &r.id,        &r.title,       &r.author,       &r.newestAndDate, &r.category,
+                &r.newestUrl, &r.bookPageUrl, &r.introduction, &r.directoryUrl,  &r.site};
+            for (int c = 0; c < static_cast<int>(std::size(cells)); ++c) {
+                item->setText(c, FromGbk(*cells[c]));
+            }
+        }
+    }
+    ui_->标签3->hide();
+    ui_->按钮2->setText(QStringLiteral("搜索小说"));
+    ShowPaging();
+    searching_ = false;
+}
+
+void BookshelfWindow::ShowPaging() {
+    const int current = searchCurrent_;
+    const int total = searchTotal_;
+    auto enable = [this](bool first, bool next) {
+        ui_->按钮1->setEnabled(first);
+        ui_->按钮3->setEnabled(first);
+        ui_->按钮4->setEnabled(next);
+        ui_->按钮5->setEnabled(next);
+    };
+    if (total == 1) {
+        enable(false, false);
+    } else if (current >= total) {
+        enable(true, false);
+    } else if (current == 1) {
+        enable(false, true);
+    } else if (current > 1) {
+        enable(true, true);
+    } // below 1 with more than one page: as they were
+    ui_->透明标签1->setText(QStringLiteral("共 %1 / %2 页").arg(current).arg(total));
+    ui_->透明标签1->show(); // the bookmark view hid it
 }
 
 void BookshelfWindow::ShowRowMenu(const QPoint& at) {

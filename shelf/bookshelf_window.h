@@ -41,6 +41,11 @@ public:
     void RefreshBookmarkInfo();
     void StartBookmarkUpdate();
     void RequestRefreshStop();
+    // The search page: a search for the keyword box's text, one result page of it.
+    void StartSearch();
+    void SearchNovels(int page);
+    // Puts the main window's search text into the keyword box and searches.
+    void SearchFor(const QString& keyword);
     bool Refreshing() const { return refreshing_; }
 
     QMenu* contextMenu() const { return 右键菜单_; }
@@ -56,6 +61,8 @@ private:
     void ConnectControls();
     void ClickShelfButton();
     void ShowRowMenu(const QPoint& at);
+    void ShowResultMenu(const QPoint& at);
+    void ShowPaging();
     void EndRefresh();
     QTreeWidgetItem* selectedRow() const;
     bool onSearchPage() const;
@@ -70,6 +77,10 @@ private:
     QMenu* 右键菜单_ = nullptr;
     BookmarkRefresh refresh_;
     bool refreshing_ = false;
+    std::string searchKeyword_; // SearchKeyword: encoded, fixed when a search starts
+    int searchCurrent_ = 0;     // SearchPaging of the last result page
+    int searchTotal_ = 0;
+    bool searching_ = false;
 };
 
 } // namespace lanxi

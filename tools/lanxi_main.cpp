@@ -2,6 +2,7 @@
 // Arguments are UTF-8; files are read and written as GBK; output is UTF-8.
 #include "app/activity_log.h"
 #include "discover/book_page.h"
+#include "discover/search_page.h"
 #include "net/http_client.h"
 #include "net/url.h"
 #include "platform/file_io.h"
@@ -51,6 +52,8 @@ const char* const kUsage =
     "  chapter ADDRESS [--site N] [--json]            what the reader shows for a chapter\n"
     "  directory ADDRESS [--site N] [--json]          the chapters of a book's directory\n"
     "  book ADDRESS [--site N] [--json]               what a book's information page gives\n"
+    "  search KEYWORD [--site N] [--by title|author|hero] [--page N] [--json]\n"
+    "                                                 one result page of a site's search\n"
     "  txt FILE [--page N] [--json]                   one page of a local text file\n"
     "  shelf list [--json]                            the bookmarks on the bookshelf\n"
     "  shelf add ADDRESS [--site N] [--json]          bookmark the chapter at ADDRESS\n"
@@ -393,6 +396,111 @@ int runBook(const Command& c, Failure& failure) {
     return 0;
 }
 
+nlohmann::ordered_json bookJson(const BookInfo& b) {
+    nlohmann::ordered_json o;
+    o["bookId"] = GbkToUtf8(b.bookId);
+    o["title"] = GbkToUtf8(b.title);
+    o["author"] = GbkToUtf8(b.author);
+    o["category"] = GbkToUtf8(b.category);
+    o["status"] = GbkToUtf8(b.status);
+    o["updateDate"] = GbkToUtf8(b.updateDate);
+    o["newestChapterTitle"] = GbkToUtf8(b.newestChapterTitle);
+    o["newestChapterUrl"] = GbkToUtf8(b.newestChapterUrl);
+    o["directoryUrl"] = GbkToUtf8(b.directoryUrl);
+    o["bookPageUrl"] = GbkToUtf8(b.bookPageUrl);
+    o["coverUrl"] = GbkToUtf8(b.coverUrl);
+    o["introduction"] = GbkToUtf8(b.introduction);
+    return o;
+}
+
+// One result page of a site's search, as the search page of the bookshelf shows it.
+int runSearch(const Command& c, Failure& failure) {
+    int site = 0;
+    if (!readSite(c, site, failure)) {
+        return failure.code;
+    }
+    SearchBy by = SearchBy::Title;
+    if (auto text = option(c, "by")) {
+        if (*text == "author") {
+            by = SearchBy::Author;
+        } else if (*text == "hero") {
+            by = SearchBy::Hero;
+        } else if (*text != "title") {
+            failure = {kUsageError, "--by needs title, author or hero, not: " + *text};
+            return failure.code;
+        }
+    }
+    int pageNumber = 1;
+    if (auto text = option(c, "page")) {
+        auto number = wholeNumber(*text);
+        if (!number || *number < 1) {
+            failure = {kUsageError, "--page needs a page number from 1 on, not: " + *text};
+            return failure.code;
+        }
+        pageNumber = *number;
+    }
+    const std::string keyword = EncodeKeyword(Utf8ToGbk(c.positional[0]));
+    if (keyword.empty()) {
+        failure = {kUsageError, "search needs a keyword that is not blank"};
+        return failure.code;
+    }
+    const SearchRules rules = ReadSearchRules(site);
+    const std::string address = SearchAddress(rules, by, keyword, pageNumber);
+    const FetchPageResult page = FetchPage(address);
+    if (fetchFailed(page.error, address, failure)) {
+        return failure.code;
+    }
+    const SearchPage result = ParseSearchPage(page.text, rules, site);
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (const SearchRow& row : result.rows) {
+        nlohmann::ordered_json o;
+        o["id"] = GbkToUtf8(row.id);
+        o["title"] = GbkToUtf8(row.title);
+        o["author"] = GbkToUtf8(row.author);
+        o["newestAndDate"] = GbkToUtf8(row.newestAndDate);
+        o["category"] = GbkToUtf8(row.category);
+        o["newestUrl"] = GbkToUtf8(row.newestUrl);
+        o["bookPageUrl"] = GbkToUtf8(row.bookPageUrl);
+        o["introduction"] = GbkToUtf8(row.introduction);
+        o["directoryUrl"] = GbkToUtf8(row.directoryUrl);
+        o["site"] = GbkToUtf8(row.site);
+        rows.push_back(std::move(o));
+    }
+    nlohmann::ordered_json out;
+    out["address"] = GbkToUtf8(address);
+    out["current"] = result.current;
+    out["total"] = result.total;
+    out["message"] = result.bookPage || !result.rows.empty()
+                         ? std::string()
+                         : std::string("没有找到你想要的小说o(︶︿︶)o ");
+    out["bookPage"] = result.bookPage;
+    if (result.bookPage) {
+        out["book"] = bookJson(ParseBookPage(page.text, ReadBookPageRules(site)));
+    }
+    out["rows"] = std::move(rows);
+    if (c.flags.count("json") > 0) {
+        std::cout << out.dump(2) << '\n';
+        return 0;
+    }
+    for (const char* key : {"address", "current", "total", "message", "bookPage"}) {
+        const nlohmann::ordered_json& v = out[key];
+        std::cout << key << ": " << (v.is_string() ? v.get<std::string>() : v.dump()) << '\n';
+    }
+    if (result.bookPage) {
+        for (const auto& [key, value] : out["book"].items()) {
+            std::cout << "book." << key << ": " << value.get<std::string>() << '\n';
+        }
+    }
+    for (const nlohmann::ordered_json& row : out["rows"]) {
+        std::string line;
+        for (const auto& [key, value] : row.items()) {
+            line += (line.empty() ? "" : "\t") + value.get<std::string>();
+        }
+        std::cout << line << '\n';
+    }
+    return 0;
+}
+
 int runTxt(const Command& c, Failure& failure) {
     int pageNumber = 1;
     if (auto text = option(c, "page")) {
@@ -647,6 +755,7 @@ const std::vector<Subcommand>& subcommands() {
         {"chapter", 1, "ADDRESS", {"site"}, {"json"}, runChapter},
         {"directory", 1, "ADDRESS", {"site"}, {"json"}, runDirectory},
         {"book", 1, "ADDRESS", {"site"}, {"json"}, runBook},
+        {"search", 1, "KEYWORD", {"site", "by", "page"}, {"json"}, runSearch},
         {"txt", 1, "FILE", {"page"}, {"json"}, runTxt},
         {"shelf list", 0, "nothing more", {}, {"json"}, runShelfList},
         {"shelf add", 1, "ADDRESS", {"site"}, {"json"}, runShelfAdd},

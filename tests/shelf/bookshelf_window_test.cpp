@@ -10,7 +10,9 @@
 #include "tools/demo_site/demo_site.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -323,6 +325,141 @@ TEST_F(BookshelfWindowTest, RefreshingOneBookmarkUpdatesItsBookDataOrSaysItCould
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("更新出错。。。"));
     EXPECT_EQ(cellOf(QStringLiteral("找不到的书"), 0), QStringLiteral("等待更新"));
+}
+
+class SearchWindowTest : public BookshelfWindowTest {
+protected:
+    QTreeWidget* results() { return control<QTreeWidget>("超级列表框2"); }
+    QPushButton* button(const char* name) { return control<QPushButton>(name); }
+    void search(int siteIndex, int by, const QString& keyword) {
+        control<QComboBox>("采集站点框")->setCurrentIndex(siteIndex);
+        control<QComboBox>("组合框1")->setCurrentIndex(by);
+        control<QLineEdit>("编辑框1")->setText(keyword);
+        button("按钮2")->click();
+    }
+    QString pageText() { return control<QLabel>("透明标签1")->text(); }
+    std::vector<bool> paging() {
+        return {button("按钮1")->isEnabled(), button("按钮3")->isEnabled(),
+                button("按钮4")->isEnabled(), button("按钮5")->isEnabled()};
+    }
+};
+
+TEST_F(SearchWindowTest, SearchesFillTheListPerSiteAndPageByTheRules) {
+    shelf();
+    search(0, 0, QStringLiteral("传")); // title, site 0
+    EXPECT_EQ(control<QTabWidget>("高级选择夹1")->currentIndex(), 1);
+    EXPECT_EQ(shelfButton()->text(), QStringLiteral("载入书签"));
+    ASSERT_EQ(results()->topLevelItemCount(), 5);
+    EXPECT_EQ(results()->topLevelItem(0)->text(9), QStringLiteral("0"));
+    EXPECT_TRUE(results()->topLevelItem(0)->text(1).contains(QStringLiteral("传")));
+    EXPECT_FALSE(results()->topLevelItem(0)->text(0).isEmpty());
+    EXPECT_EQ(button("按钮2")->text(), QStringLiteral("搜索小说"));
+    EXPECT_FALSE(busy()->isVisible());
+
+    search(1, 1, QStringLiteral("听潮生")); // author, site 1: two pages
+    ASSERT_EQ(results()->topLevelItemCount(), 5);
+    EXPECT_EQ(results()->topLevelItem(0)->text(2), QStringLiteral("听潮生"));
+    EXPECT_EQ(results()->topLevelItem(0)->text(9), QStringLiteral("1"));
+    EXPECT_EQ(pageText(), QStringLiteral("共 1 / 2 页"));
+    EXPECT_TRUE(control<QLabel>("透明标签1")->isVisible());
+    EXPECT_EQ(paging(), (std::vector<bool>{false, false, true, true}));
+    button("按钮5")->click(); // 尾 页
+    EXPECT_EQ(pageText(), QStringLiteral("共 2 / 2 页"));
+    EXPECT_EQ(results()->topLevelItemCount(), 4);
+    EXPECT_EQ(paging(), (std::vector<bool>{true, true, false, false}));
+    button("按钮3")->click(); // 上一页
+    EXPECT_EQ(pageText(), QStringLiteral("共 1 / 2 页"));
+
+    search(1, 2, QStringLiteral("听潮生")); // 主角 searches by author
+    EXPECT_EQ(results()->topLevelItemCount(), 5);
+    EXPECT_EQ(results()->topLevelItem(0)->text(2), QStringLiteral("听潮生"));
+}
+
+TEST_F(SearchWindowTest, ASingleHitOpensTheBookAndNoHitKeepsTheRows) {
+    shelf();
+    search(1, 0, QStringLiteral("雪夜归人"));
+    EXPECT_TRUE(dialogs.shown.empty());
+    BookInfoWindow* info = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<BookInfoWindow*>(top); found && found->isVisible()) {
+            info = found;
+        }
+    }
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(settle([&] { return info->record().title == "雪夜归人"_gbk; }));
+
+    search(0, 0, QStringLiteral("传"));
+    ASSERT_EQ(results()->topLevelItemCount(), 5);
+    search(0, 0, QStringLiteral("无此书名"));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("没有找到你想要的小说o(︶︿︶)o "));
+    EXPECT_EQ(results()->topLevelItemCount(), 5);
+    EXPECT_EQ(pageText(), QStringLiteral("共 0 / 0 页"));
+
+    dialogs.shown.clear();
+    search(0, 0, QStringLiteral("   "));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("错误：请填写要搜索的文字!"));
+}
+
+TEST_F(SearchWindowTest, AResultLeadsToItsDirectoryAndItsMenuHidesTheBookmarkItems) {
+    shelf();
+    search(1, 1, QStringLiteral("听潮生"));
+    QTreeWidgetItem* first = results()->topLevelItem(0);
+    ASSERT_NE(first, nullptr);
+    const QString directory = first->text(8);
+    results()->setCurrentItem(first);
+
+    emit results()->customContextMenuRequested(results()->visualItemRect(first).center());
+    auto visible = [&](const char* item) {
+        return shelf()
+            .contextMenu()
+            ->findChild<QAction*>(QStringLiteral("菜单") + QString::fromUtf8(item))
+            ->isVisible();
+    };
+    EXPECT_FALSE(visible("打开书签地址"));
+    EXPECT_FALSE(visible("删除书签"));
+    EXPECT_TRUE(visible("打开书页"));
+    EXPECT_TRUE(visible("打开目录"));
+    shelf().contextMenu()->close();
+
+    emit results()->itemDoubleClicked(first, 0);
+    EXPECT_FALSE(shelf().isVisible());
+    EXPECT_EQ(reader().reading.currentSiteIndex, 1);
+    EXPECT_EQ(FromGbk(Tag(ui().编辑框1)), directory);
+    EXPECT_TRUE(settle([&] { return ui().树型框1->topLevelItemCount() > 0; }));
+
+    // A right click on a bookmark shows every item again.
+    ui().书架->click();
+    shelfButton()->click();
+    QTreeWidgetItem* bookmark = list()->topLevelItem(0);
+    emit list()->customContextMenuRequested(list()->visualItemRect(bookmark).center());
+    EXPECT_TRUE(visible("打开书签地址"));
+    EXPECT_TRUE(visible("删除书签"));
+    shelf().contextMenu()->close();
+}
+
+TEST_F(SearchWindowTest, TheMainWindowsSearchBoxSearchesFromEnter) {
+    QLineEdit* box = ui().搜索框;
+    EXPECT_EQ(box->text(), QStringLiteral("搜索小说:"));
+    ui().搜索钮->click();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("请输入搜索内容！"));
+    EXPECT_EQ(dialogs.shown[0].caption, QStringLiteral("错误"));
+    EXPECT_EQ(window().bookshelfWindow(), nullptr);
+
+    box->setText(QStringLiteral("typed before"));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3),
+                      box->mapToGlobal(QPointF(3, 3)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &press);
+    EXPECT_TRUE(box->text().isEmpty());
+    box->setText(QStringLiteral("传"));
+    emit box->returnPressed();
+    ASSERT_NE(window().bookshelfWindow(), nullptr);
+    EXPECT_TRUE(shelf().isVisible());
+    EXPECT_EQ(control<QLineEdit>("编辑框1")->text(), QStringLiteral("传"));
+    EXPECT_EQ(results()->topLevelItemCount(), 5);
 }
 
 TEST_F(BookshelfWindowTest, AddingABookmarkReloadsALoadedList) {

@@ -719,3 +719,45 @@ TEST_F(LanxiToolOnline, ShelfRefreshReadsEveryBookPageAgainAndListsTheRows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LanxiToolOnline, SearchPrintsTheResultRowsAndTheBookOfASingleHit) {
+    nlohmann::json page = runJson({"search", "听潮生", "--site", "1", "--by", "author", "--json"});
+    EXPECT_EQ(page["current"], 1);
+    EXPECT_EQ(page["total"], 2);
+    EXPECT_EQ(page["message"], "");
+    EXPECT_EQ(page["bookPage"], false);
+    ASSERT_EQ(page["rows"].size(), 5u);
+    // The columns in their order.
+    const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(
+        run({"search", "听潮生", "--site", "1", "--by", "author", "--json"}).out);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : ordered["rows"][0].items()) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "title", "author", "newestAndDate", "category",
+                                              "newestUrl", "bookPageUrl", "introduction",
+                                              "directoryUrl", "site"}));
+    EXPECT_EQ(page["rows"][0]["author"], "听潮生");
+    EXPECT_EQ(page["rows"][0]["site"], "1");
+    EXPECT_NE(page["address"].get<std::string>().find("page=1"), std::string::npos);
+    EXPECT_EQ(runJson({"search", "听潮生", "--site", "1", "--by", "hero", "--page", "2",
+                       "--json"})["rows"]
+                  .size(),
+              4u);
+
+    nlohmann::json single = runJson({"search", "雪夜归人", "--site", "1", "--json"});
+    EXPECT_EQ(single["bookPage"], true);
+    EXPECT_EQ(single["book"]["title"], "雪夜归人");
+    EXPECT_TRUE(single["rows"].empty());
+
+    nlohmann::json none = runJson({"search", "无此书名", "--json"});
+    EXPECT_EQ(none["message"], "没有找到你想要的小说o(︶︿︶)o ");
+    EXPECT_EQ(none["total"], 0);
+
+    RunResult bad = run({"search", "x", "--by", "nobody"});
+    EXPECT_EQ(bad.exitCode, 2);
+}
+
+} // namespace
