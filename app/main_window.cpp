@@ -3,6 +3,7 @@
 #include "app/activity_log.h"
 #include "app/settings.h"
 #include "discover/book_info_window.h"
+#include "discover/category_window.h"
 #include "platform/control_text_ui.h"
 #include "platform/dialogs_ui.h"
 #include "platform/event_wait_ui.h"
@@ -22,6 +23,7 @@
 #include "ui/button_skin.h"
 #include "ui_main_window.h"
 #include "update/update_files.h"
+#include "update/update_ui.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -39,6 +41,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace lanxi;
 using namespace lanxi::literals;
@@ -104,6 +107,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
 MainWindow::~MainWindow() {
     delete bookWindow_.data();
     delete shelfWindow_.data();
+    delete categoryWindow_.data();
     // A window that goes without its shut-down (a test's) still lets go of the store.
     ReleaseBookshelf();
 }
@@ -154,6 +158,9 @@ void MainWindow::ShowBookInformation(const std::string& bookPageAddress, int sit
             if (shelfWindow_) {
                 shelfWindow_->hide();
             }
+            if (categoryWindow_) {
+                categoryWindow_->hide();
+            }
         });
         bookWindow_->setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -182,6 +189,7 @@ void MainWindow::OnCreated() {
     }
     // The announcement and the silent update check hang off this timer's ticks.
     时钟1_->setInterval(kStartupTimerInterval);
+    时钟1_->start();
     RegisterDropTarget(true);
     AppendLog(hotkeysRegistered_ ? "真"_gbk : "假"_gbk);
     // Cuts the window to its 400 × 250 picture until the first layout (at the first show)
@@ -490,6 +498,26 @@ void MainWindow::VisitHomePage() {
     AppDialogs().openInBrowser(QString::fromLatin1(kMakerHomePage));
 }
 
+// First tick (500 ms): the announcement; second (3 s later): the silent update check; then
+// the timer stops. The interval tells which tick this is.
+void MainWindow::OnStartupTick() {
+    if (时钟1_->interval() == kStartupTimerInterval) {
+        时钟1_->setInterval(3000);
+        FetchAnnouncement(reader_);
+        return;
+    }
+    时钟1_->stop();
+    CheckForUpdate(this, windowTitle(), UpdateHooksOfTheReader());
+}
+
+UpdateHooks MainWindow::UpdateHooksOfTheReader() {
+    UpdateHooks hooks;
+    hooks.install = [](const UpdateInfo&) { return false; };
+    // The new program takes over at once: no settings are written.
+    hooks.endProgram = [] { std::_Exit(0); };
+    return hooks;
+}
+
 void MainWindow::OpenReadingSettings() {}
 // Loaded on first use, then only shown and hidden.
 void MainWindow::OpenBookshelfWindow() {
@@ -500,7 +528,17 @@ void MainWindow::OpenBookshelfWindow() {
     shelfWindow_ = new BookshelfWindow(
         *this, this, [this](const std::string& gbk) { AppendLog(gbk); }, background_);
 }
-void MainWindow::OpenCategories() {}
+// Loaded on first use, then only shown and hidden.
+void MainWindow::OpenCategories() {
+    if (categoryWindow_) {
+        ShowAppWindow(categoryWindow_, this, false);
+        return;
+    }
+    // A book page opened there leaves its number with 书页按钮, as a chapter read does.
+    categoryWindow_ =
+        new CategoryWindow(*this, this, background_,
+                           [this](const std::string& number) { SetTag(ui_->书页按钮, number); });
+}
 // The current book's information page, read with the rules of the site being read.
 void MainWindow::ShowCurrentBookInformation() {
     const int site = reader_.reading.currentSiteIndex;
@@ -539,10 +577,6 @@ void MainWindow::BuildContextMenu() {
     右键菜单_->addAction(ui_->菜单访问官方站);
     右键菜单_->addSeparator();
     右键菜单_->addAction(ui_->菜单退出);
-    // Items whose features have not been built yet stay visible but cannot be chosen.
-    for (QAction* a : {ui_->菜单查看分类, ui_->菜单检查更新}) {
-        a->setEnabled(false);
-    }
 }
 
 void MainWindow::ShowMainMenu(bool showOpenItem) {
@@ -573,6 +607,9 @@ void MainWindow::ConnectControls() {
             [this](const QString& text) { SetTag(ui_->编辑框1, ToGbk(text)); });
 
     connect(ui_->菜单关于软件, &QAction::triggered, this, &MainWindow::ShowAboutBox);
+    connect(ui_->菜单检查更新, &QAction::triggered, this,
+            [this] { CheckForUpdate(this, QString(), UpdateHooksOfTheReader()); });
+    connect(时钟1_, &QTimer::timeout, this, &MainWindow::OnStartupTick);
     connect(ui_->菜单访问官方站, &QAction::triggered, this, &MainWindow::VisitHomePage);
     connect(ui_->菜单查看分类, &QAction::triggered, this, &MainWindow::OpenCategories);
     connect(ui_->分类按钮, &QPushButton::clicked, this, &MainWindow::OpenCategories);
@@ -638,6 +675,7 @@ void MainWindow::ShutDown() {
     }
     // Its refresh may still run: its workers post nothing to a window that is gone.
     delete shelfWindow_.data();
+    delete categoryWindow_.data();
     ReleaseBookshelf();
     RegisterDropTarget(false);
 }

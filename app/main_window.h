@@ -2,6 +2,7 @@
 #include "reader/reader_commands.h"
 #include "reader/reader_ui.h"
 #include "ui/window_chrome.h"
+#include "update/update_ui.h"
 
 #include <QColor>
 #include <QPixmap>
@@ -16,6 +17,7 @@ class MainWindow;
 namespace lanxi {
 class BookInfoWindow;
 class BookshelfWindow;
+class CategoryWindow;
 } // namespace lanxi
 class QMenu;
 class QTimer;
@@ -77,6 +79,8 @@ private:
     void ShutDown();
     void RegisterDropTarget(bool on);
     void SetUpChrome();
+    void OnStartupTick();
+    lanxi::UpdateHooks UpdateHooksOfTheReader();
     void ReleaseBookshelf();
     void ApplyAppearanceChoice(int index);
     void ApplyChosenColour(const QColor& colour);
@@ -99,6 +103,7 @@ private:
     lanxi::MainChrome chrome_;
     QPointer<lanxi::BookInfoWindow> bookWindow_;
     QPointer<lanxi::BookshelfWindow> shelfWindow_;
+    QPointer<lanxi::CategoryWindow> categoryWindow_;
     QPixmap background_;
     QPixmap scaledBackground_;
     QString pictureDialogFile_; // the picture dialog's file name, kept between its runs

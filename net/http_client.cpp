@@ -56,25 +56,6 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return t->cancel && t->cancel->load() ? 1 : 0;
 }
 
-// libcurl wants a well-formed URL: bytes a browser would escape are escaped here.
-std::string requestUrl(const HttpRequest& r) {
-    std::string raw = std::string(IsHttpsUrl(r.url) ? "https://" : "http://") +
-                      UrlHost(r.url, true) + UrlPath(r.url);
-    std::string out;
-    static const char* hex = "0123456789ABCDEF";
-    for (unsigned char c : raw) {
-        if (c >= 0x80 || c <= 0x20 || c == 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' ||
-            c == '^' || c == '`' || c == '{' || c == '|' || c == '}') {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 std::string withoutBlanks(std::string_view s) {
     std::string out;
     for (char c : s) {
@@ -245,7 +226,7 @@ HttpResult PerformHttpRequest(const HttpRequest& request, const std::atomic<bool
     CURL* h = handle.get();
     Transfer transfer;
     transfer.cancel = cancel;
-    const std::string url = requestUrl(request);
+    const std::string url = RequestAddress(request.url);
     auto headers = headerList(prepared, !request.postData.empty());
     CookieStore& cookies = request.cookies ? *request.cookies : SharedCookieStore();
 

@@ -89,4 +89,22 @@ std::string UrlLastSegment(std::string_view url, int mode) {
     return ReplaceEach(url, UrlDirectory(url) + "|.html", "");
 }
 
+std::string RequestAddress(std::string_view url) {
+    std::string raw = std::string(IsHttpsUrl(url) ? "https://" : "http://") + UrlHost(url, true) +
+                      UrlPath(url);
+    std::string out;
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : raw) {
+        if (c >= 0x80 || c <= 0x20 || c == 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' ||
+            c == '^' || c == '`' || c == '{' || c == '|' || c == '}') {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 } // namespace lanxi

@@ -20,6 +20,10 @@ bool HasScheme(std::string_view address);
 // plain concatenation (no "/" added or removed).
 std::string CompleteSiteAddress(std::string_view address, std::string_view siteBase);
 
+// The address as libcurl is handed it: scheme + UrlHost(url, true) + UrlPath(url), with the
+// bytes a browser would escape (blanks, GBK bytes, quotes, braces) percent-encoded.
+std::string RequestAddress(std::string_view url);
+
 // `url` up to and including its last "/"; the whole url when it holds none.
 std::string UrlDirectory(std::string_view url);
 // Mode 1: the name of the URL's last directory. Other modes: the file name without ".html".

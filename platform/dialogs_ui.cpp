@@ -54,6 +54,14 @@ public:
         return box.exec() == QMessageBox::Ok;
     }
 
+    bool askYesNo(QWidget* owner, const QString& text, const QString& caption) override {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                        owner);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+        return box.exec() == QMessageBox::Yes;
+    }
+
     std::optional<QString> inputBox(QWidget* owner, const QString& prompt, const QString& caption,
                                     const QString& initial) override {
         QInputDialog dialog(owner);

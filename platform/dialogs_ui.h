@@ -21,6 +21,8 @@ public:
                          MessageIcon icon = MessageIcon::None) = 0;
     // OK/Cancel question with a question icon; true for OK.
     virtual bool confirm(QWidget* owner, const QString& text, const QString& caption) = 0;
+    // Yes/No question (是/否); true for Yes.
+    virtual bool askYesNo(QWidget* owner, const QString& text, const QString& caption) = 0;
     // nullopt when cancelled.
     virtual std::optional<QString> inputBox(QWidget* owner, const QString& prompt,
                                             const QString& caption, const QString& initial) = 0;

@@ -25,9 +25,9 @@ Folders& folders() {
 }
 
 std::filesystem::path executableDirectory() {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) {
+    std::filesystem::path exe = ExecutablePath();
+    if (exe.empty()) {
+        std::error_code ec;
         return std::filesystem::current_path(ec);
     }
     return exe.parent_path();
@@ -240,6 +240,12 @@ std::filesystem::path TempFilePath(std::string_view name) {
 
 std::filesystem::path StartPagePath() {
     return TempFilePath("findex.html");
+}
+
+std::filesystem::path ExecutablePath() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe;
 }
 
 } // namespace lanxi

@@ -41,6 +41,8 @@ std::filesystem::path ChooseProgramDirectory(const std::filesystem::path& home,
 void ConfigurePaths(const PathOverrides& overrides);
 
 std::filesystem::path ProgramDirectory();
+// The running program's own file (from /proc/self/exe); empty when it cannot be told.
+std::filesystem::path ExecutablePath();
 std::filesystem::path ConfigDirectory();
 // A folder only this user can write; empty when none could be made.
 std::filesystem::path TempDirectory();

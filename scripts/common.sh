@@ -4,7 +4,7 @@
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config python3
     qt6-base-dev
-    libcurl4-openssl-dev libboost-regex-dev libsqlite3-dev libminizip-dev zlib1g-dev
+    libcurl4-openssl-dev libboost-regex-dev libsqlite3-dev libminizip-dev zlib1g-dev libssl-dev
     libcpp-httplib-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )

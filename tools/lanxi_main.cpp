@@ -2,6 +2,7 @@
 // Arguments are UTF-8; files are read and written as GBK; output is UTF-8.
 #include "app/activity_log.h"
 #include "discover/book_page.h"
+#include "discover/category_page.h"
 #include "discover/search_page.h"
 #include "net/http_client.h"
 #include "net/url.h"
@@ -19,12 +20,15 @@
 #include "shelf/shelf_list.h"
 #include "text/gbk_convert.h"
 #include "text/gbk_text.h"
+#include "update/update_archive.h"
+#include "update/update_signature.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
 #include <condition_variable>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -54,11 +58,15 @@ const char* const kUsage =
     "  book ADDRESS [--site N] [--json]               what a book's information page gives\n"
     "  search KEYWORD [--site N] [--by title|author|hero] [--page N] [--json]\n"
     "                                                 one result page of a site's search\n"
+    "  category ID|NAME [--page N] [--json]           one page of a category listing (site 0)\n"
     "  txt FILE [--page N] [--json]                   one page of a local text file\n"
     "  shelf list [--json]                            the bookmarks on the bookshelf\n"
     "  shelf add ADDRESS [--site N] [--json]          bookmark the chapter at ADDRESS\n"
     "  shelf delete TITLE [--json]                    remove a book from the bookshelf\n"
     "  shelf refresh [--json]                         read every book's page again\n"
+    "  update-sign ARCHIVE --key FILE [--json]        the signature of an update archive\n"
+    "  unpack ARCHIVE DIR [--signature BASE64] [--public-key FILE] [--json]\n"
+    "                                                 check and unpack an update archive\n"
     "  fetch URL [--method M] [--data D] [--header LINE]... [--proxy HOST:PORT]\n"
     "            [--timeout S] [--show-headers] [--utf8]  the body of a web page\n";
 
@@ -501,6 +509,70 @@ int runSearch(const Command& c, Failure& failure) {
     return 0;
 }
 
+// One page of site 0's listing of a category, as the category browser shows it.
+int runCategory(const Command& c, Failure& failure) {
+    const std::string& word = c.positional[0];
+    std::optional<int> category = CategoryIdOf(Utf8ToGbk(word));
+    if (!category) {
+        category = wholeNumber(word);
+        if (!category || *category < 0) {
+            failure = {kUsageError, "category needs a category number or a name of the tree "
+                                    "(such as 玄幻魔法), not: " +
+                                        word};
+            return failure.code;
+        }
+    }
+    int pageNumber = 1;
+    if (auto text = option(c, "page")) {
+        auto number = wholeNumber(*text);
+        if (!number || *number < 1) {
+            failure = {kUsageError, "--page needs a page number from 1 on, not: " + *text};
+            return failure.code;
+        }
+        pageNumber = *number;
+    }
+    const CategoryRules rules = ReadCategoryRules();
+    const std::string address = CategoryAddress(rules, *category, pageNumber);
+    const FetchPageResult page = FetchPage(address);
+    if (fetchFailed(page.error, address, failure)) {
+        return failure.code;
+    }
+    const CategoryPage result = ParseCategoryPage(page.text, rules);
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (const CategoryRow& row : result.rows) {
+        nlohmann::ordered_json o;
+        o["id"] = GbkToUtf8(row.id);
+        o["title"] = GbkToUtf8(row.title);
+        o["newestChapter"] = GbkToUtf8(row.newestChapter);
+        o["statusAndDate"] = GbkToUtf8(row.statusAndDate);
+        o["author"] = GbkToUtf8(row.author);
+        o["bookPageUrl"] = GbkToUtf8(row.bookPageUrl);
+        o["newestUrl"] = GbkToUtf8(row.newestUrl);
+        rows.push_back(std::move(o));
+    }
+    nlohmann::ordered_json out;
+    out["address"] = GbkToUtf8(address);
+    out["current"] = result.current;
+    out["total"] = result.total;
+    out["rows"] = std::move(rows);
+    if (c.flags.count("json") > 0) {
+        std::cout << out.dump(2) << '\n';
+        return 0;
+    }
+    for (const char* key : {"address", "current", "total"}) {
+        const nlohmann::ordered_json& v = out[key];
+        std::cout << key << ": " << (v.is_string() ? v.get<std::string>() : v.dump()) << '\n';
+    }
+    for (const nlohmann::ordered_json& row : out["rows"]) {
+        std::string line;
+        for (const auto& [key, value] : row.items()) {
+            line += (line.empty() ? "" : "\t") + value.get<std::string>();
+        }
+        std::cout << line << '\n';
+    }
+    return 0;
+}
+
 int runTxt(const Command& c, Failure& failure) {
     int pageNumber = 1;
     if (auto text = option(c, "page")) {
@@ -737,6 +809,96 @@ int runShelfDelete(const Command& c, Failure& failure) {
     return 0;
 }
 
+// The maker's release step: the base64 signature that the update page's 签名= carries.
+int runUpdateSign(const Command& c, Failure& failure) {
+    const std::optional<std::string> keyFile = option(c, "key");
+    if (!keyFile) {
+        failure = {kUsageError, "update-sign needs --key FILE (the maker's private key, PEM)"};
+        return failure.code;
+    }
+    const FileReadResult archive = ReadFileWithReason(c.positional[0]);
+    if (archive.error != FileReadError::None) {
+        failure = fileFailure(archive.error, c.positional[0]);
+        return failure.code;
+    }
+    const FileReadResult key = ReadFileWithReason(*keyFile);
+    if (key.error != FileReadError::None) {
+        failure = fileFailure(key.error, *keyFile);
+        return failure.code;
+    }
+    const std::optional<std::string> signature = SignUpdateArchive(archive.bytes, key.bytes);
+    if (!signature) {
+        failure = {kInputError, "not an Ed25519 private key in PEM form: " + *keyFile};
+        return failure.code;
+    }
+    if (c.flags.count("json") > 0) {
+        nlohmann::ordered_json out;
+        out["archive"] = c.positional[0];
+        out["signature"] = *signature;
+        std::cout << out.dump(2) << '\n';
+    } else {
+        std::cout << *signature << '\n';
+    }
+    return 0;
+}
+
+// What the unpacker does to an update archive, without a window: the signature (when given),
+// then the checks of every entry, then the unpacking. Anything refused writes nothing.
+int runUnpack(const Command& c, Failure& failure) {
+    const std::string& archiveName = c.positional[0];
+    const std::filesystem::path destination = c.positional[1];
+    const std::optional<std::string> signature = option(c, "signature");
+    const std::optional<std::string> keyFile = option(c, "public-key");
+    if (keyFile && !signature) {
+        failure = {kUsageError, "--public-key needs --signature"};
+        return failure.code;
+    }
+    const FileReadResult archive = ReadFileWithReason(archiveName);
+    if (archive.error != FileReadError::None) {
+        failure = fileFailure(archive.error, archiveName);
+        return failure.code;
+    }
+    std::string publicKey(BuiltInUpdatePublicKey());
+    if (keyFile) {
+        const FileReadResult key = ReadFileWithReason(*keyFile);
+        if (key.error != FileReadError::None) {
+            failure = fileFailure(key.error, *keyFile);
+            return failure.code;
+        }
+        publicKey = key.bytes;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(destination, ec)) {
+        failure = {kInputError, "not a folder: " + c.positional[1]};
+        return failure.code;
+    }
+    if (signature && !VerifyUpdateArchive(archive.bytes, *signature, publicKey)) {
+        failure = {kInputError,
+                   "the signature does not match the archive, nothing written: " + archiveName};
+        return failure.code;
+    }
+    const UnpackResult result = UnpackUpdateArchive(archive.bytes, destination);
+    if (!result.ok()) {
+        failure = {kInputError, "archive refused, nothing written: " +
+                                    std::string(ArchiveProblemText(result.problem)) +
+                                    (result.entry.empty() ? "" : ": " + result.entry)};
+        return failure.code;
+    }
+    if (c.flags.count("json") > 0) {
+        nlohmann::ordered_json out;
+        out["archive"] = archiveName;
+        out["directory"] = c.positional[1];
+        out["verified"] = signature.has_value();
+        out["files"] = result.written;
+        std::cout << out.dump(2) << '\n';
+        return 0;
+    }
+    for (const std::string& name : result.written) {
+        std::cout << name << '\n';
+    }
+    return 0;
+}
+
 struct Subcommand {
     const char* name;
     size_t arguments;  // positional arguments it takes
@@ -756,11 +918,14 @@ const std::vector<Subcommand>& subcommands() {
         {"directory", 1, "ADDRESS", {"site"}, {"json"}, runDirectory},
         {"book", 1, "ADDRESS", {"site"}, {"json"}, runBook},
         {"search", 1, "KEYWORD", {"site", "by", "page"}, {"json"}, runSearch},
+        {"category", 1, "ID or NAME", {"page"}, {"json"}, runCategory},
         {"txt", 1, "FILE", {"page"}, {"json"}, runTxt},
         {"shelf list", 0, "nothing more", {}, {"json"}, runShelfList},
         {"shelf add", 1, "ADDRESS", {"site"}, {"json"}, runShelfAdd},
         {"shelf delete", 1, "TITLE", {}, {"json"}, runShelfDelete},
         {"shelf refresh", 0, "nothing more", {}, {"json"}, runShelfRefresh},
+        {"update-sign", 1, "ARCHIVE", {"key"}, {"json"}, runUpdateSign},
+        {"unpack", 2, "ARCHIVE and DIR", {"signature", "public-key"}, {"json"}, runUnpack},
         {"fetch",
          1,
          "URL",

@@ -1,5 +1,6 @@
 // Speed of the text operations on page sizes the reader meets.
 #include "discover/book_page.h"
+#include "discover/category_page.h"
 #include "net/http_client.h"
 #include "reader/local_text.h"
 #include "rules/extraction.h"
@@ -250,6 +251,35 @@ void BM_ParseBookPage_100KB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_ParseBookPage_100KB)->Unit(benchmark::kMicrosecond);
+
+// A category listing of 50 books as site 0 writes it (CR LF inside each row), with its paging.
+void BM_ParseCategoryPage_50Rows(benchmark::State& state) {
+    test::TempHome home;
+    const CategoryRules rules = ReadCategoryRules();
+    std::string page = "<html><ul><li><strong><font>玄幻魔法</font>书籍列表</strong></li>\r\n"_gbk;
+    for (int i = 0; i < 50; ++i) {
+        const std::string id = std::to_string(1100 + i);
+        page +=
+            "<li class=\"k01\">" + std::to_string(i + 1) +
+            "</li>\r\n<li class=\"k02\"><a href=\"/Book/" + id +
+            "/Index.aspx\"><font color=\"#006699\">青锋传</font></a>&nbsp;<a href=\"/Html/Book/1/"_gbk +
+            id + "/" + id + "0021.shtml\">第21章 小院试炼</a></li>\r\n<li class=\"k03 C8\">"_gbk +
+            "<a href=\"/Book/Search.aspx?SearchClass=0\">南山樵夫</a></li><li class=\"k04\">"_gbk +
+            "2024-10-10</li><li class=\"k05\">连载中</li>\r\n"_gbk;
+    }
+    page += "</ul><div class=\"pager\">当前 <font color=red><b>2</b></font> / <font "
+            "color=blue><b>3</b></font> 页</div>\r\n<!---- AspNetPager V4.3.5 End ---->"_gbk;
+    for (auto _ : state) {
+        const CategoryPage parsed = ParseCategoryPage(page, rules);
+        if (parsed.rows.size() != 50 || parsed.total != 3) {
+            state.SkipWithError("the page did not parse into 50 rows of 3 pages");
+            break;
+        }
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_ParseCategoryPage_50Rows)->Unit(benchmark::kMicrosecond);
 
 // A refresh of 40 site-0 books, Start to finished, with the real timing, against a site that
 // answers each book page after 300 ms: about 39 starts 150 ms apart plus the last page.

@@ -10,7 +10,9 @@
 #include "text/gbk_convert.h"
 #include "text/gbk_text.h"
 #include "tools/demo_site/catalogue.h"
+#include "tools/demo_site/demo_archive.h"
 #include "tools/demo_site/site_pages.h"
+#include "update/update_signature.h"
 
 #include <set>
 #include <vector>
@@ -420,6 +422,44 @@ TEST(DemoSiteOptions, UpdatePageAnnouncesTheConfiguredVersion) {
     ASSERT_TRUE(update);
     std::string block = ExtractBetween(update->body, "////开始"_gbk, "////结束"_gbk);
     EXPECT_EQ(ExtractBetween(block, "最新版="_gbk, "@@@"), "2.5");
+}
+
+TEST(DemoSiteOptions, ANewerVersionOffersTheSignedArchive) {
+    struct Case {
+        const char* version;
+        const char* mode;
+        bool offered;
+        const char* address;
+    } cases[] = {
+        {"2.41", "下载文件", false, "http://lanxi.localhost/download.html"},
+        {"2.5", "打开网页", true, "http://lanxi.localhost/download.html"},
+        {"2.5", "下载文件", true, "http://lanxi.localhost/update.zip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " + c.mode);
+        demo::DemoOptions options;
+        options.announcedVersion = c.version;
+        options.downloadMode = c.mode;
+        demo::DemoSite site(options);
+        ASSERT_TRUE(site.start());
+        httplib::Client client("127.0.0.1", site.port());
+        httplib::Result update = client.Get("/update.html", {{"Host", "lanxi.localhost"}});
+        ASSERT_TRUE(update);
+        const std::string block = ExtractBetween(update->body, "////开始"_gbk, "////结束"_gbk);
+        EXPECT_EQ(ExtractBetween(block, "下载方式="_gbk, "@@@"), Utf8ToGbk(c.mode));
+        EXPECT_EQ(ExtractBetween(block, "下载地址="_gbk, "@@@"), c.address);
+        const std::string signature = ExtractBetween(block, "签名="_gbk, "@@@");
+        httplib::Result archive = client.Get("/update.zip", {{"Host", "lanxi.localhost"}});
+        ASSERT_TRUE(archive);
+        if (!c.offered) {
+            EXPECT_EQ(signature, "");
+            EXPECT_EQ(archive->status, 404);
+            continue;
+        }
+        EXPECT_EQ(archive->status, 200);
+        EXPECT_EQ(archive->body, demo::DemoUpdateArchive(c.version));
+        EXPECT_TRUE(VerifyUpdateArchive(archive->body, signature, demo::DemoUpdatePublicKey()));
+    }
 }
 
 TEST_F(DemoSitePages, UnknownAddressesAnswerNotFound) {

@@ -30,6 +30,11 @@ bool ScriptedDialogs::confirm(QWidget*, const QString& text, const QString& capt
     return takeFront(confirmAnswers, false);
 }
 
+bool ScriptedDialogs::askYesNo(QWidget*, const QString& text, const QString& caption) {
+    shown.push_back({QStringLiteral("yesno"), text, caption, MessageIcon::None});
+    return takeFront(confirmAnswers, false);
+}
+
 std::optional<QString> ScriptedDialogs::inputBox(QWidget*, const QString& prompt,
                                                  const QString& caption, const QString&) {
     shown.push_back({QStringLiteral("input"), prompt, caption, MessageIcon::None});

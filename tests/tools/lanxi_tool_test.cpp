@@ -4,9 +4,12 @@
 #include "shelf/bookshelf_store.h"
 #include "support/demo_rules.h"
 #include "support/temp_home.h"
+#include "support/zip_builder.h"
 #include "text/gbk_convert.h"
 #include "tools/demo_site/catalogue.h"
+#include "tools/demo_site/demo_archive.h"
 #include "tools/demo_site/demo_site.h"
+#include "update/update_signature.h"
 
 #include <nlohmann/json.hpp>
 
@@ -758,6 +761,165 @@ TEST_F(LanxiToolOnline, SearchPrintsTheResultRowsAndTheBookOfASingleHit) {
 
     RunResult bad = run({"search", "x", "--by", "nobody"});
     EXPECT_EQ(bad.exitCode, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LanxiToolOnline, CategoryPrintsOnePageOfAListingByNumberOrName) {
+    const nlohmann::ordered_json page =
+        nlohmann::ordered_json::parse(run({"category", "科幻小说", "--page", "2", "--json"}).out);
+    EXPECT_EQ(page["address"], url("rdzw.localhost", "//Book/ShowBookList.aspx?tclassid=1&page=2"));
+    EXPECT_EQ(page["current"], 2);
+    EXPECT_EQ(page["total"], 3);
+    ASSERT_FALSE(page["rows"].empty());
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : page["rows"][0].items()) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "title", "newestChapter", "statusAndDate",
+                                              "author", "bookPageUrl", "newestUrl"}));
+    EXPECT_EQ(page["rows"][0]["id"], "Index.aspx");
+    // The number and the other name of category 1 give the same page.
+    EXPECT_EQ(nlohmann::ordered_json::parse(run({"category", "1", "--page", "2", "--json"}).out),
+              page);
+    EXPECT_EQ(
+        nlohmann::ordered_json::parse(run({"category", "恐怖灵异", "--page", "2", "--json"}).out),
+        page);
+
+    RunResult plain = run({"category", "7"});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    const std::string head =
+        "address: " + url("rdzw.localhost", "//Book/ShowBookList.aspx?tclassid=7&page=1") +
+        "\ncurrent: 1\ntotal: 3\n";
+    EXPECT_EQ(plain.out.rfind(head, 0), 0u) << plain.out;
+    const std::string rows = plain.out.substr(head.size());
+    const std::string firstRow = rows.substr(0, rows.find('\n'));
+    EXPECT_EQ(std::count(firstRow.begin(), firstRow.end(), '\t'), 6) << firstRow;
+}
+
+TEST_F(LanxiToolOnline, CategoryRefusesBadArgumentsAndReportsAPageThatNeverCame) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    } cases[] = {
+        {"unknown name", {"category", "科幻灵异"}, 2, "category needs a category number or a name"},
+        {"negative number", {"category", "-3"}, 2, "not: -3"},
+        {"bad page", {"category", "1", "--page", "0"}, 2, "--page needs a page number from 1 on"},
+        {"no category", {"category"}, 2, "category needs ID or NAME"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+
+    const int port = site.port();
+    site.stop();
+    RunResult gone = run({"category", "3", "--json"});
+    EXPECT_EQ(gone.exitCode, 1);
+    EXPECT_NE(gone.err.find("lanxi category: the fetch failed (connection refused): http://"
+                            "rdzw.localhost:" +
+                            std::to_string(port) + "//Book/ShowBookList.aspx?tclassid=3&page=1"),
+              std::string::npos)
+        << gone.err;
+    EXPECT_EQ(gone.out, "");
+}
+
+} // namespace
+
+namespace {
+
+// The maker's release step and the unpacker's work without a window.
+class LanxiToolUpdate : public LanxiTool {
+protected:
+    std::string archive = demo::DemoUpdateArchive("2.5");
+    std::string archiveFile = writeFile("update.zip", archive);
+    std::string privateKey = writeFile("private.pem", std::string(demo::DemoUpdatePrivateKey()));
+    std::string publicKey = writeFile("public.pem", std::string(demo::DemoUpdatePublicKey()));
+    std::string signature = *SignUpdateArchive(archive, demo::DemoUpdatePrivateKey());
+
+    std::string writeFile(const std::string& name, const std::string& bytes) {
+        test::WriteBytes(home.root() / name, bytes);
+        return (home.root() / name).string();
+    }
+    std::string folder(const std::string& name) {
+        std::filesystem::create_directories(home.root() / name);
+        return (home.root() / name).string();
+    }
+};
+
+TEST_F(LanxiToolUpdate, SignedArchiveIsVerifiedAndUnpacked) {
+    RunResult sign = run({"update-sign", archiveFile, "--key", privateKey});
+    EXPECT_EQ(sign.exitCode, 0) << sign.err;
+    EXPECT_EQ(sign.out, signature + "\n");
+    EXPECT_EQ(nlohmann::json::parse(run({"update-sign", archiveFile, "--key", privateKey, "--json"})
+                                        .out),
+              nlohmann::json({{"archive", archiveFile}, {"signature", signature}}));
+
+    const std::string verified = folder("verified");
+    RunResult unpack = run({"unpack", archiveFile, verified, "--signature", signature,
+                            "--public-key", publicKey, "--json"});
+    EXPECT_EQ(unpack.exitCode, 0) << unpack.err;
+    EXPECT_EQ(nlohmann::json::parse(unpack.out),
+              nlohmann::json({{"archive", archiveFile},
+                              {"directory", verified},
+                              {"verified", true},
+                              {"files", {"lanxi-reader", "demo_update_notes.txt"}}}));
+    EXPECT_EQ(test::ReadBytes(std::filesystem::path(verified) / "lanxi-reader"),
+              demo::DemoUpdateProgram("2.5"));
+
+    // Without a signature only the entry checks apply.
+    const std::string plain = folder("plain");
+    RunResult unchecked = run({"unpack", archiveFile, plain});
+    EXPECT_EQ(unchecked.exitCode, 0) << unchecked.err;
+    EXPECT_EQ(unchecked.out, "lanxi-reader\ndemo_update_notes.txt\n");
+}
+
+TEST_F(LanxiToolUpdate, RefusedArchiveOrSignatureWritesNothing) {
+    const std::string target = folder("target");
+    const std::string evil = writeFile("evil.zip", test::BuildZip({{"ok.txt", "ok"}, {"../x", "x"}}));
+    const std::string otherSignature =
+        *SignUpdateArchive(demo::DemoUpdateArchive("2.6"), demo::DemoUpdatePrivateKey());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    } cases[] = {
+        {"signature of other bytes",
+         {"unpack", archiveFile, target, "--signature", otherSignature, "--public-key", publicKey},
+         1,
+         "lanxi unpack: the signature does not match the archive, nothing written: " +
+             archiveFile},
+        {"entry leaving the folder",
+         {"unpack", evil, target, "--json"},
+         1,
+         "lanxi unpack: archive refused, nothing written: an entry name is not a plain relative "
+         "path: ../x"},
+        {"no such folder", {"unpack", archiveFile, target + "/none"}, 1, "not a folder: "},
+        {"key without signature", {"unpack", archiveFile, target, "--public-key", publicKey}, 2,
+         "--public-key needs --signature"},
+        {"no key", {"update-sign", archiveFile}, 2, "update-sign needs --key FILE"},
+        {"public key to sign with",
+         {"update-sign", archiveFile, "--key", publicKey},
+         1,
+         "not an Ed25519 private key in PEM form: " + publicKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(std::filesystem::is_empty(target));
+        EXPECT_FALSE(std::filesystem::exists(home.root() / "x"));
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "tools/demo_site/demo_site.h"
 
+#include "tools/demo_site/demo_archive.h"
 #include "tools/demo_site/site_pages.h"
 #include "tools/demo_site/test_endpoints.h"
+
+#include "update/update_signature.h"
 
 #include <httplib.h>
 
@@ -41,6 +44,7 @@ void ReuseAddressOnly(int socket) {
 
 struct DemoSite::Impl {
     DemoOptions options;
+    UpdateOffer offer;
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
     StopSignal stopping;
@@ -54,7 +58,7 @@ struct DemoSite::Impl {
             return KanshuzhanPage(page);
         }
         if (page.host == "lanxi.localhost") {
-            return MakerPage(page, options.announcedVersion);
+            return MakerPage(page, offer);
         }
         return NotFoundPage();
     }
@@ -87,6 +91,13 @@ struct DemoSite::Impl {
 
 DemoSite::DemoSite(DemoOptions options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
+    UpdateOffer& offer = impl_->offer;
+    offer.version = impl_->options.announcedVersion;
+    offer.downloadMode = impl_->options.downloadMode;
+    if (AnnouncesNewerVersion(offer.version)) {
+        offer.archive = DemoUpdateArchive(offer.version);
+        offer.signature = SignUpdateArchive(offer.archive, DemoUpdatePrivateKey()).value_or("");
+    }
 }
 
 DemoSite::~DemoSite() {

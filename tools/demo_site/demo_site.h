@@ -14,6 +14,9 @@ struct DemoOptions {
     // How long both novel sites hold back a book's information page, as a slow site would;
     // every other page comes at once. stop() cuts a wait short.
     std::chrono::milliseconds bookPageDelay{0};
+    // 下载方式= of the update page: "打开网页" (the download page) or "下载文件" (the signed
+    // archive /update.zip, offered only with a version newer than the program's). UTF-8.
+    std::string downloadMode = "打开网页";
 };
 
 class DemoSite {

@@ -11,11 +11,13 @@ namespace {
 
 constexpr int kDefaultPort = 8733;
 
-const char* const kUsage = "usage: lanxi-demo-site [--port N] [--announce-version V]\n";
+const char* const kUsage =
+    "usage: lanxi-demo-site [--port N] [--announce-version V] [--download-mode 打开网页|下载文件]\n";
 
 struct Arguments {
     int port = kDefaultPort;
     std::string announcedVersion = lanxi::demo::DemoOptions{}.announcedVersion;
+    std::string downloadMode = lanxi::demo::DemoOptions{}.downloadMode;
 };
 
 bool ParsePort(std::string_view text, int& port) {
@@ -36,6 +38,8 @@ bool ParseArguments(int argc, char** argv, Arguments& out) {
             }
         } else if (a == "--announce-version") {
             out.announcedVersion = value;
+        } else if (a == "--download-mode") {
+            out.downloadMode = value;
         } else {
             return false;
         }
@@ -64,7 +68,10 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    lanxi::demo::DemoSite site({args.announcedVersion});
+    lanxi::demo::DemoOptions options;
+    options.announcedVersion = args.announcedVersion;
+    options.downloadMode = args.downloadMode;
+    lanxi::demo::DemoSite site(options);
     if (!site.start(args.port)) {
         std::cerr << "lanxi-demo-site: cannot listen on 127.0.0.1:" << args.port << "\n";
         return 1;

@@ -6,15 +6,21 @@ namespace lanxi::demo {
 
 namespace {
 
-Page UpdatePage(const PageRequest& request, std::string_view announcedVersion) {
+Page UpdatePage(const PageRequest& request, const UpdateOffer& offer) {
+    const bool offersArchive = !offer.archive.empty();
+    const bool downloadsFile = offersArchive && offer.downloadMode == "下载文件";
     std::string p;
     Line(p, {kHead});
     Line(p, {"<title>岚溪小说阅读器 更新信息</title></head><body>"});
     Line(p, {"<div class=\"article\">"});
     Line(p, {"<p>////开始<br>"});
-    Line(p, {"最新版=", announcedVersion, "@@@<br>"});
-    Line(p, {"下载地址=http://", request.hostHeader, "/download.html@@@<br>"});
-    Line(p, {"下载方式=打开网页@@@<br>"});
+    Line(p, {"最新版=", offer.version, "@@@<br>"});
+    Line(p, {"下载地址=http://", request.hostHeader, downloadsFile ? "/update.zip" : "/download.html",
+             "@@@<br>"});
+    Line(p, {"下载方式=", offer.downloadMode, "@@@<br>"});
+    if (offersArchive) {
+        Line(p, {"签名=", offer.signature, "@@@<br>"});
+    }
     Line(p, {"更新说明=<p>本地演示站点公布的版本</p><p>新版本的说明写在这里</p>@@@<br>"});
     Line(p, {"强制更新=否@@@<br>"});
     Line(p, {"////结束</p>"});
@@ -43,9 +49,15 @@ Page SimplePage(std::string_view title, std::string_view text) {
 
 } // namespace
 
-Page MakerPage(const PageRequest& request, std::string_view announcedVersion) {
+Page MakerPage(const PageRequest& request, const UpdateOffer& offer) {
     if (request.path == "/update.html") {
-        return UpdatePage(request, announcedVersion);
+        return UpdatePage(request, offer);
+    }
+    if (request.path == "/update.zip" && !offer.archive.empty()) {
+        Page archive;
+        archive.contentType = "application/zip";
+        archive.body = offer.archive;
+        return archive;
     }
     if (request.path == "/notice.html") {
         return NoticePage();

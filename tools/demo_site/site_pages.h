@@ -11,8 +11,16 @@ namespace lanxi::demo {
 
 Page RdzwPage(const PageRequest& request);
 Page KanshuzhanPage(const PageRequest& request);
-// The maker's update-information and announcement pages.
-Page MakerPage(const PageRequest& request, std::string_view announcedVersion);
+// What the maker's update page announces. A version newer than the program's also offers the
+// signed demo archive (served at /update.zip); otherwise archive and signature are empty.
+struct UpdateOffer {
+    std::string version;
+    std::string downloadMode; // "打开网页" or "下载文件" (UTF-8)
+    std::string archive;
+    std::string signature; // base64
+};
+// The maker's update-information and announcement pages, and the update archive.
+Page MakerPage(const PageRequest& request, const UpdateOffer& offer);
 
 // Covers, the no-cover placeholder and chapter pictures; empty status (0) when the path
 // names none of them.
