@@ -1,6 +1,7 @@
 // Speed of the text operations on page sizes the reader meets.
 #include "discover/book_page.h"
 #include "discover/category_page.h"
+#include "discover/search_page.h"
 #include "net/http_client.h"
 #include "reader/local_text.h"
 #include "rules/extraction.h"
@@ -280,6 +281,34 @@ void BM_ParseCategoryPage_50Rows(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_ParseCategoryPage_50Rows)->Unit(benchmark::kMicrosecond);
+
+// A site-0 result page of 50 rows, as its search rule reads it.
+void BM_ParseSearchPage_50Rows(benchmark::State& state) {
+    test::TempHome home;
+    const SearchRules rules = ReadSearchRules(0);
+    std::string page = "<html><body>\r\n"_gbk;
+    for (int i = 0; i < 50; ++i) {
+        const std::string id = std::to_string(1100 + i);
+        page +=
+            "<div id=\"CListTitle\"><a href=\"/Book/"_gbk + id +
+            "/Index.aspx\" target=\"_blank\"><b>青锋传</b></a>  [ <a href=\"/Book/Search.aspx"
+            "?SearchClass=0\">南山樵夫</a> | 玄幻魔法 | 最新章节 >>> <a href=\"/Html/Book/1/"_gbk +
+            id + "/" + id +
+            "0021.shtml\" target=\"_blank\">第21章 小院试炼</a> | "
+            "2024-10-10 ]</div>\r\n"_gbk;
+    }
+    page += "<em id=\"pagestats\">1/2</em></body></html>";
+    for (auto _ : state) {
+        const SearchPage parsed = ParseSearchPage(page, rules, 0);
+        if (parsed.rows.size() != 50 || parsed.total != 2) {
+            state.SkipWithError("the page did not parse into 50 rows of 2 pages");
+            break;
+        }
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_ParseSearchPage_50Rows)->Unit(benchmark::kMicrosecond);
 
 // A refresh of 40 site-0 books, Start to finished, with the real timing, against a site that
 // answers each book page after 300 ms: about 39 starts 150 ms apart plus the last page.
