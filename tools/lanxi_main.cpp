@@ -8,6 +8,7 @@
 #include "net/url.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/program_version.h"
 #include "reader/chapter_page.h"
 #include "reader/directory.h"
 #include "reader/local_text.h"
@@ -21,6 +22,7 @@
 #include "text/gbk_convert.h"
 #include "text/gbk_text.h"
 #include "update/update_archive.h"
+#include "update/update_check.h"
 #include "update/update_signature.h"
 
 #include <nlohmann/json.hpp>
@@ -60,6 +62,8 @@ const char* const kUsage =
     "                                                 one result page of a site's search\n"
     "  category ID|NAME [--page N] [--json]           one page of a category listing (site 0)\n"
     "  txt FILE [--page N] [--json]                   one page of a local text file\n"
+    "  update-check [--address URL] [--json]          what the update check would do\n"
+    "  notice [--address URL] [--json]                the maker's announcement lines\n"
     "  shelf list [--json]                            the bookmarks on the bookshelf\n"
     "  shelf add ADDRESS [--site N] [--json]          bookmark the chapter at ADDRESS\n"
     "  shelf delete TITLE [--json]                    remove a book from the bookshelf\n"
@@ -573,6 +577,71 @@ int runCategory(const Command& c, Failure& failure) {
     return 0;
 }
 
+const char* actionName(UpdateAction action) {
+    switch (action) {
+    case UpdateAction::None:
+        return "none";
+    case UpdateAction::UpToDate:
+        return "up-to-date";
+    case UpdateAction::Ask:
+        return "ask";
+    case UpdateAction::Open:
+        return "open";
+    case UpdateAction::Download:
+        return "download";
+    case UpdateAction::Ignore:
+        return "ignore";
+    }
+    return "none";
+}
+
+// What the update check would do, without asking or installing anything.
+int runUpdateCheck(const Command& c, Failure& failure) {
+    const std::string address = option(c, "address").value_or(UpdateInfoAddress());
+    const FetchPageResult page = FetchPage(address);
+    if (fetchFailed(page.error, address, failure)) {
+        return failure.code;
+    }
+    const UpdateInfo info = ParseUpdatePage(page.text);
+    Report r(c.flags.count("json") > 0);
+    r.text("address", address);
+    r.text("latestVersion", info.latestVersion);
+    r.text("downloadUrl", info.downloadUrl);
+    r.text("downloadMode", info.downloadMode);
+    r.text("releaseNotes", info.releaseNotes);
+    r.text("forced", info.forced);
+    r.text("signature", info.signature);
+    r.add("newer", !info.block.empty() && IsNewerVersion(info.latestVersion, kProgramVersion));
+    r.add("action", std::string(actionName(DecideUpdate(info, kProgramVersion))));
+    r.print();
+    return 0;
+}
+
+int runNotice(const Command& c, Failure& failure) {
+    const std::string address = option(c, "address").value_or(AnnouncementAddress());
+    const FetchPageResult page = FetchPage(address);
+    if (fetchFailed(page.error, address, failure)) {
+        return failure.code;
+    }
+    const Announcement notice = ParseAnnouncement(page.text, ReadRule("普通信息"_gbk, "HTML", ""));
+    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+    for (const std::string& line : notice.lines) {
+        lines.push_back(GbkToUtf8(line));
+    }
+    if (c.flags.count("json") > 0) {
+        nlohmann::ordered_json out;
+        out["lines"] = std::move(lines);
+        out["status"] = GbkToUtf8(notice.status);
+        std::cout << out.dump(2) << '\n';
+        return 0;
+    }
+    for (const auto& line : lines) {
+        std::cout << "line: " << line.get<std::string>() << '\n';
+    }
+    std::cout << "status: " << GbkToUtf8(notice.status) << '\n';
+    return 0;
+}
+
 int runTxt(const Command& c, Failure& failure) {
     int pageNumber = 1;
     if (auto text = option(c, "page")) {
@@ -918,6 +987,8 @@ const std::vector<Subcommand>& subcommands() {
         {"directory", 1, "ADDRESS", {"site"}, {"json"}, runDirectory},
         {"book", 1, "ADDRESS", {"site"}, {"json"}, runBook},
         {"search", 1, "KEYWORD", {"site", "by", "page"}, {"json"}, runSearch},
+        {"update-check", 0, "nothing more", {"address"}, {"json"}, runUpdateCheck},
+        {"notice", 0, "nothing more", {"address"}, {"json"}, runNotice},
         {"category", 1, "ID or NAME", {"page"}, {"json"}, runCategory},
         {"txt", 1, "FILE", {"page"}, {"json"}, runTxt},
         {"shelf list", 0, "nothing more", {}, {"json"}, runShelfList},

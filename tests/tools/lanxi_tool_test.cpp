@@ -858,9 +858,9 @@ TEST_F(LanxiToolUpdate, SignedArchiveIsVerifiedAndUnpacked) {
     RunResult sign = run({"update-sign", archiveFile, "--key", privateKey});
     EXPECT_EQ(sign.exitCode, 0) << sign.err;
     EXPECT_EQ(sign.out, signature + "\n");
-    EXPECT_EQ(nlohmann::json::parse(run({"update-sign", archiveFile, "--key", privateKey, "--json"})
-                                        .out),
-              nlohmann::json({{"archive", archiveFile}, {"signature", signature}}));
+    EXPECT_EQ(
+        nlohmann::json::parse(run({"update-sign", archiveFile, "--key", privateKey, "--json"}).out),
+        nlohmann::json({{"archive", archiveFile}, {"signature", signature}}));
 
     const std::string verified = folder("verified");
     RunResult unpack = run({"unpack", archiveFile, verified, "--signature", signature,
@@ -883,7 +883,8 @@ TEST_F(LanxiToolUpdate, SignedArchiveIsVerifiedAndUnpacked) {
 
 TEST_F(LanxiToolUpdate, RefusedArchiveOrSignatureWritesNothing) {
     const std::string target = folder("target");
-    const std::string evil = writeFile("evil.zip", test::BuildZip({{"ok.txt", "ok"}, {"../x", "x"}}));
+    const std::string evil =
+        writeFile("evil.zip", test::BuildZip({{"ok.txt", "ok"}, {"../x", "x"}}));
     const std::string otherSignature =
         *SignUpdateArchive(demo::DemoUpdateArchive("2.6"), demo::DemoUpdatePrivateKey());
     struct Case {
@@ -895,15 +896,16 @@ TEST_F(LanxiToolUpdate, RefusedArchiveOrSignatureWritesNothing) {
         {"signature of other bytes",
          {"unpack", archiveFile, target, "--signature", otherSignature, "--public-key", publicKey},
          1,
-         "lanxi unpack: the signature does not match the archive, nothing written: " +
-             archiveFile},
+         "lanxi unpack: the signature does not match the archive, nothing written: " + archiveFile},
         {"entry leaving the folder",
          {"unpack", evil, target, "--json"},
          1,
          "lanxi unpack: archive refused, nothing written: an entry name is not a plain relative "
          "path: ../x"},
         {"no such folder", {"unpack", archiveFile, target + "/none"}, 1, "not a folder: "},
-        {"key without signature", {"unpack", archiveFile, target, "--public-key", publicKey}, 2,
+        {"key without signature",
+         {"unpack", archiveFile, target, "--public-key", publicKey},
+         2,
          "--public-key needs --signature"},
         {"no key", {"update-sign", archiveFile}, 2, "update-sign needs --key FILE"},
         {"public key to sign with",
@@ -920,6 +922,30 @@ TEST_F(LanxiToolUpdate, RefusedArchiveOrSignatureWritesNothing) {
         EXPECT_TRUE(std::filesystem::is_empty(target));
         EXPECT_FALSE(std::filesystem::exists(home.root() / "x"));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LanxiToolOnline, UpdateCheckAndNoticeReadTheMakersPages) {
+    const std::string maker = url("lanxi.localhost", "/");
+    nlohmann::json check = runJson({"update-check", "--address", maker + "update.html", "--json"});
+    EXPECT_EQ(check["latestVersion"], "2.41");
+    EXPECT_EQ(check["newer"], false);
+    EXPECT_EQ(check["action"], "up-to-date");
+    EXPECT_EQ(check["downloadMode"], "打开网页");
+    EXPECT_EQ(check["address"], maker + "update.html");
+
+    nlohmann::json notice = runJson({"notice", "--address", maker + "notice.html", "--json"});
+    EXPECT_EQ(notice["lines"].size(), 2u);
+    EXPECT_FALSE(notice["status"].get<std::string>().empty());
+
+    nlohmann::json none = runJson({"update-check", "--address", maker + "notice.html", "--json"});
+    EXPECT_EQ(none["action"], "none"); // a page without the block says nothing
+
+    RunResult unreachable = run({"notice", "--address", "http://127.0.0.1:1/notice.html"});
+    EXPECT_EQ(unreachable.exitCode, 1);
 }
 
 } // namespace
