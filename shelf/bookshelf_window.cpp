@@ -503,43 +503,33 @@ void BookshelfWindow::StartBookmarkUpdate() {
     }
     // The workers' news reaches the window on its own thread, only while the window exists.
     QPointer<BookshelfWindow> self(this);
+    // Runs `work` on the window thread, only while the window exists.
+    auto onWindow = [self](std::function<void(BookshelfWindow&)> work) {
+        PostToWindowThread([self, work = std::move(work)] {
+            if (self) {
+                work(*self);
+            }
+        });
+    };
     RefreshHooks hooks;
-    hooks.label = [self](const std::string& text) {
-        PostToWindowThread([self, text] {
-            if (self) {
-                self->ui_->标签3->setText(FromGbk(text));
+    hooks.label = [onWindow](const std::string& text) {
+        onWindow([text](BookshelfWindow& w) { w.ui_->标签3->setText(FromGbk(text)); });
+    };
+    hooks.log = [onWindow](const std::string& text) {
+        onWindow([text](BookshelfWindow& w) {
+            if (w.appendLog_) {
+                w.appendLog_(text);
             }
         });
     };
-    hooks.log = [self](const std::string& text) {
-        PostToWindowThread([self, text] {
-            if (self && self->appendLog_) {
-                self->appendLog_(text);
-            }
+    hooks.shelfFull = [onWindow] {
+        onWindow([](BookshelfWindow& w) {
+            AppDialogs().message(&w, QStringLiteral("书架已经满了，请清理一下吧！"), QString(),
+                                 MessageIcon::Information);
         });
     };
-    hooks.shelfFull = [self] {
-        PostToWindowThread([self] {
-            if (self) {
-                AppDialogs().message(self, QStringLiteral("书架已经满了，请清理一下吧！"),
-                                     QString(), MessageIcon::Information);
-            }
-        });
-    };
-    hooks.reloadList = [self] {
-        PostToWindowThread([self] {
-            if (self) {
-                self->LoadBookmarkList();
-            }
-        });
-    };
-    hooks.finished = [self](bool) {
-        PostToWindowThread([self] {
-            if (self) {
-                self->EndRefresh();
-            }
-        });
-    };
+    hooks.reloadList = [onWindow] { onWindow([](BookshelfWindow& w) { w.LoadBookmarkList(); }); };
+    hooks.finished = [onWindow](bool) { onWindow([](BookshelfWindow& w) { w.EndRefresh(); }); };
     if (!refresh_.Start(std::move(addresses), std::move(hooks))) {
         EndRefresh();
     }

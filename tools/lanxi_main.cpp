@@ -408,6 +408,43 @@ int runBook(const Command& c, Failure& failure) {
     return 0;
 }
 
+std::string plainValue(const nlohmann::ordered_json& v) {
+    return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+// One row of a listing in plain mode: its fields separated by TABs.
+std::string rowLine(const nlohmann::ordered_json& row) {
+    std::string line;
+    for (const auto& [key, value] : row.items()) {
+        line += (line.empty() ? "" : "\t") + plainValue(value);
+    }
+    return line;
+}
+
+// A listing (search or category page): JSON as it is, or "key: value" lines for the fields,
+// "book.key: value" for a book, and a line a row.
+void printListing(const nlohmann::ordered_json& out, bool json) {
+    if (json) {
+        std::cout << out.dump(2) << '\n';
+        return;
+    }
+    for (const auto& [key, value] : out.items()) {
+        if (key == "rows") {
+            continue;
+        }
+        if (key == "book") {
+            for (const auto& [field, text] : value.items()) {
+                std::cout << "book." << field << ": " << plainValue(text) << '\n';
+            }
+            continue;
+        }
+        std::cout << key << ": " << plainValue(value) << '\n';
+    }
+    for (const nlohmann::ordered_json& row : out["rows"]) {
+        std::cout << rowLine(row) << '\n';
+    }
+}
+
 nlohmann::ordered_json bookJson(const BookInfo& b) {
     nlohmann::ordered_json o;
     o["bookId"] = GbkToUtf8(b.bookId);
@@ -490,26 +527,7 @@ int runSearch(const Command& c, Failure& failure) {
         out["book"] = bookJson(ParseBookPage(page.text, ReadBookPageRules(site)));
     }
     out["rows"] = std::move(rows);
-    if (c.flags.count("json") > 0) {
-        std::cout << out.dump(2) << '\n';
-        return 0;
-    }
-    for (const char* key : {"address", "current", "total", "message", "bookPage"}) {
-        const nlohmann::ordered_json& v = out[key];
-        std::cout << key << ": " << (v.is_string() ? v.get<std::string>() : v.dump()) << '\n';
-    }
-    if (result.bookPage) {
-        for (const auto& [key, value] : out["book"].items()) {
-            std::cout << "book." << key << ": " << value.get<std::string>() << '\n';
-        }
-    }
-    for (const nlohmann::ordered_json& row : out["rows"]) {
-        std::string line;
-        for (const auto& [key, value] : row.items()) {
-            line += (line.empty() ? "" : "\t") + value.get<std::string>();
-        }
-        std::cout << line << '\n';
-    }
+    printListing(out, c.flags.count("json") > 0);
     return 0;
 }
 
@@ -559,21 +577,7 @@ int runCategory(const Command& c, Failure& failure) {
     out["current"] = result.current;
     out["total"] = result.total;
     out["rows"] = std::move(rows);
-    if (c.flags.count("json") > 0) {
-        std::cout << out.dump(2) << '\n';
-        return 0;
-    }
-    for (const char* key : {"address", "current", "total"}) {
-        const nlohmann::ordered_json& v = out[key];
-        std::cout << key << ": " << (v.is_string() ? v.get<std::string>() : v.dump()) << '\n';
-    }
-    for (const nlohmann::ordered_json& row : out["rows"]) {
-        std::string line;
-        for (const auto& [key, value] : row.items()) {
-            line += (line.empty() ? "" : "\t") + value.get<std::string>();
-        }
-        std::cout << line << '\n';
-    }
+    printListing(out, c.flags.count("json") > 0);
     return 0;
 }
 
@@ -706,12 +710,7 @@ nlohmann::ordered_json shelfRows(const std::vector<BookmarkRecord>& rows) {
 void printShelfList(const std::vector<BookmarkRecord>& rows) {
     std::cout << "count: " << rows.size() << '\n';
     for (const nlohmann::ordered_json& row : shelfRows(rows)) {
-        std::string line;
-        for (const auto& [key, value] : row.items()) {
-            line += (line.empty() ? "" : "\t") +
-                    (value.is_string() ? value.get<std::string>() : value.dump());
-        }
-        std::cout << line << '\n';
+        std::cout << rowLine(row) << '\n';
     }
 }
 
