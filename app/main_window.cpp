@@ -24,6 +24,7 @@
 #include "ui_main_window.h"
 #include "update/update_files.h"
 #include "update/update_ui.h"
+#include "update/updater_loader.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -512,7 +513,11 @@ void MainWindow::OnStartupTick() {
 
 UpdateHooks MainWindow::UpdateHooksOfTheReader() {
     UpdateHooks hooks;
-    hooks.install = [](const UpdateInfo&) { return false; };
+    hooks.install = [this](const UpdateInfo& info) {
+        hide(); // the download window stands alone
+        ProcessPendingMessages();
+        return RunUpdater(info.downloadUrl, "update.zip", ProgramFileName(), info.signature);
+    };
     // The new program takes over at once: no settings are written.
     hooks.endProgram = [] { std::_Exit(0); };
     return hooks;

@@ -22,3 +22,21 @@ function(lanxi_embed prefix)
     endforeach()
     set(${prefix}_SOURCES ${sources} PARENT_SCOPE)
 endfunction()
+
+# lanxi_embed_target(<prefix> NAME TARGET): embeds the file TARGET builds (stripped of what it
+# does not need to run) as lanxi::embedded::NAME, again whenever TARGET is rebuilt; the
+# generated source goes into <prefix>_SOURCES. The updater library carries the unpacker this
+# way, and the reader the updater library.
+function(lanxi_embed_target prefix name target)
+    set(stripped ${CMAKE_BINARY_DIR}/generated/${name}.bin)
+    set(out ${CMAKE_BINARY_DIR}/generated/embedded_${name}.cpp)
+    add_custom_command(
+        OUTPUT ${out}
+        COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${stripped} $<TARGET_FILE:${target}>
+        COMMAND ${CMAKE_COMMAND} -DNAME=${name} -DINPUT=${stripped} -DOUTPUT=${out}
+                -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
+        DEPENDS ${target} ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
+        COMMENT "Embedding ${target}"
+        VERBATIM)
+    set(${prefix}_SOURCES ${out} PARENT_SCOPE)
+endfunction()

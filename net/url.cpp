@@ -90,8 +90,8 @@ std::string UrlLastSegment(std::string_view url, int mode) {
 }
 
 std::string RequestAddress(std::string_view url) {
-    std::string raw = std::string(IsHttpsUrl(url) ? "https://" : "http://") + UrlHost(url, true) +
-                      UrlPath(url);
+    std::string raw =
+        std::string(IsHttpsUrl(url) ? "https://" : "http://") + UrlHost(url, true) + UrlPath(url);
     std::string out;
     static const char* hex = "0123456789ABCDEF";
     for (unsigned char c : raw) {

@@ -110,7 +110,7 @@ bool isAscii(std::string_view s) {
 bool isUtf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
-        const size_t more = c < 0x80            ? 0
+        const size_t more = c < 0x80             ? 0
                             : (c & 0xE0) == 0xC0 ? 1
                             : (c & 0xF0) == 0xE0 ? 2
                             : (c & 0xF8) == 0xF0 ? 3
@@ -247,8 +247,8 @@ Listing listArchive(unzFile zip, const ArchiveLimits& limits) {
         }
         unz_file_info64 info{};
         char rawName[65536];
-        if (unzGetCurrentFileInfo64(zip, &info, rawName, sizeof rawName, nullptr, 0, nullptr,
-                                    0) != UNZ_OK) {
+        if (unzGetCurrentFileInfo64(zip, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
             out.problem = ArchiveProblem::NotAnArchive;
             return out;
         }
@@ -295,7 +295,8 @@ Listing listArchive(unzFile zip, const ArchiveLimits& limits) {
             out.problem = ArchiveProblem::Duplicate;
             return out;
         }
-        for (size_t slash = n.find('/'); slash != std::string::npos; slash = n.find('/', slash + 1)) {
+        for (size_t slash = n.find('/'); slash != std::string::npos;
+             slash = n.find('/', slash + 1)) {
             const std::string parent = n.substr(0, slash);
             if (files.count(parent)) {
                 out.problem = ArchiveProblem::Duplicate;
@@ -625,8 +626,7 @@ ArchiveCheck CheckUpdateArchive(std::string_view archive, const ArchiveLimits& l
     return check;
 }
 
-UnpackResult UnpackUpdateArchive(std::string_view archive,
-                                 const std::filesystem::path& destination,
+UnpackResult UnpackUpdateArchive(std::string_view archive, const std::filesystem::path& destination,
                                  const UnpackOptions& options) {
     UnpackResult result;
     auto fail = [&result](ArchiveProblem problem, std::string entry = {}) {

@@ -74,8 +74,7 @@ struct UnpackResult {
 
 // Checks the archive, then unpacks it into `destination` (which must exist), replacing files
 // of the same names. On any failure nothing in the destination has changed.
-UnpackResult UnpackUpdateArchive(std::string_view archive,
-                                 const std::filesystem::path& destination,
+UnpackResult UnpackUpdateArchive(std::string_view archive, const std::filesystem::path& destination,
                                  const UnpackOptions& options = {});
 
 } // namespace lanxi

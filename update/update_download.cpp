@@ -2,10 +2,12 @@
 
 #include "net/curl_global.h"
 #include "net/url.h"
+#include "text/gbk_convert.h"
 
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <cmath>
 #include <memory>
 #include <system_error>
 
@@ -135,14 +137,34 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
         result.completed = true;
         return result;
     }
-    result.error = t.writeFailed || (code == CURLE_OK && !closed) ? HttpError::Other
-                                                                   : errorOf(code, t);
+    result.error =
+        t.writeFailed || (code == CURLE_OK && !closed) ? HttpError::Other : errorOf(code, t);
     if (result.error == HttpError::None) {
         result.error = HttpError::Other;
     }
     std::error_code ec;
     std::filesystem::remove(file, ec);
     return result;
+}
+
+std::string DownloadPercentText(std::string_view tag, std::int64_t received, std::int64_t total) {
+    using namespace literals;
+    if (total <= 0) {
+        return "正在下载...已完成：0%"_gbk;
+    }
+    return std::string(tag) + std::to_string(received * 100 / total) + "%";
+}
+
+std::string DownloadedText(std::int64_t received, std::int64_t total) {
+    using namespace literals;
+    return "已经下载："_gbk + std::to_string(std::llround(static_cast<double>(received) / 1024)) +
+           "KB(文件总大小："_gbk + std::to_string(std::llround(static_cast<double>(total) / 1024)) +
+           "KB)";
+}
+
+std::string DownloadRateText(double bytesPerSecond) {
+    using namespace literals;
+    return "下载速度："_gbk + std::to_string(std::llround(bytesPerSecond / 1024)) + "KB/s ";
 }
 
 } // namespace lanxi

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace lanxi {
 
@@ -30,5 +31,12 @@ struct DownloadResult {
 DownloadResult DownloadToFile(const std::string& url, const std::filesystem::path& file,
                               DownloadProgress& progress,
                               const std::atomic<bool>* cancel = nullptr);
+
+// The download window's texts (GBK) for `received` of `total` bytes, total 0 while not known:
+// "正在下载...已完成：37%" (the tag, the percent truncated), "已经下载：12KB(文件总大小：100KB)"
+// (KB rounded), and "下载速度：5KB/s ".
+std::string DownloadPercentText(std::string_view tag, std::int64_t received, std::int64_t total);
+std::string DownloadedText(std::int64_t received, std::int64_t total);
+std::string DownloadRateText(double bytesPerSecond);
 
 } // namespace lanxi

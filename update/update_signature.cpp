@@ -139,11 +139,10 @@ bool VerifyUpdateArchive(std::string_view archiveBytes, std::string_view base64S
     if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
         return false;
     }
-    return EVP_DigestVerify(context.get(),
-                            reinterpret_cast<const unsigned char*>(signature->data()),
-                            signature->size(),
-                            reinterpret_cast<const unsigned char*>(archiveBytes.data()),
-                            archiveBytes.size()) == 1;
+    return EVP_DigestVerify(
+               context.get(), reinterpret_cast<const unsigned char*>(signature->data()),
+               signature->size(), reinterpret_cast<const unsigned char*>(archiveBytes.data()),
+               archiveBytes.size()) == 1;
 }
 
 std::optional<std::string> SignUpdateArchive(std::string_view archiveBytes,

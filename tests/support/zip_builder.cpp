@@ -60,10 +60,10 @@ std::string BuildZip(const std::vector<ZipEntry>& entries) {
         check(zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK,
               "zipWriteInFileInZip");
         if (raw) {
-            const uLong crc =
-                e.declaredCrc ? *e.declaredCrc
-                              : crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
-                                      static_cast<uInt>(e.data.size()));
+            const uLong crc = e.declaredCrc
+                                  ? *e.declaredCrc
+                                  : crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
+                                          static_cast<uInt>(e.data.size()));
             check(zipCloseFileInZipRaw64(zip, *e.declaredSize, crc) == ZIP_OK, "close raw");
         } else {
             check(zipCloseFileInZip(zip) == ZIP_OK, "zipCloseFileInZip");

@@ -12,8 +12,8 @@ struct ZipEntry {
     std::string name; // bytes as stored
     std::string data;
     bool deflate = true;
-    unsigned unixMode = 0;     // non-zero: made on Unix, with these type and permission bits
-    bool utf8Name = false;     // sets the UTF-8 name flag
+    unsigned unixMode = 0; // non-zero: made on Unix, with these type and permission bits
+    bool utf8Name = false; // sets the UTF-8 name flag
     // Stores the compressed bytes as they are with this declared size and checksum, so the
     // header can lie about what the data inflates to.
     std::optional<std::uint64_t> declaredSize = std::nullopt;

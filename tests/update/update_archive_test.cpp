@@ -21,7 +21,7 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         const std::string rel = fs::relative(e.path(), dir).string();
-        files[rel] = e.is_symlink()      ? "link"
+        files[rel] = e.is_symlink()     ? "link"
                      : e.is_directory() ? "folder"
                                         : test::ReadBytes(e.path());
     }
@@ -65,7 +65,7 @@ TEST_F(UpdateArchive, UnpacksEveryEntryReplacingFilesOfTheSameName) {
     const UnpackResult r = UnpackUpdateArchive(archive, dest, options);
     ASSERT_TRUE(r.ok()) << ArchiveProblemText(r.problem) << ": " << r.entry;
     EXPECT_EQ(r.written, (std::vector<std::string>{"lanxi-reader", "data/rules/new.txt",
-                                                    "docs/stored.txt", "乗.txt", "说明.txt"}));
+                                                   "docs/stored.txt", "乗.txt", "说明.txt"}));
     EXPECT_EQ(snapshot(dest), (std::map<std::string, std::string>{
                                   {"data", "folder"},
                                   {"data/rules", "folder"},
@@ -122,12 +122,12 @@ TEST_F(UpdateArchive, AnUnsafeOrDamagedArchiveIsRefusedWithNothingWritten) {
         {"symbolic link", BuildZip({{"lanxi-reader", fine}, {"l", "/etc/passwd", false, 0120777}}),
          ArchiveProblem::Link, "l"},
         {"device", BuildZip({{"d", "", false, 020644}}), ArchiveProblem::SpecialFile, "d"},
-        {"through a link in the destination", BuildZip({{"lanxi-reader", fine}, {"linked/x", "evil"}}),
-         ArchiveProblem::BlockedPath, "linked/x"},
+        {"through a link in the destination",
+         BuildZip({{"lanxi-reader", fine}, {"linked/x", "evil"}}), ArchiveProblem::BlockedPath,
+         "linked/x"},
         {"a file over a folder", BuildZip({{"docs", "x"}, {"docs/a", "y"}}),
          ArchiveProblem::Duplicate, "docs/a"},
-        {"the same name twice", BuildZip({{"a", "x"}, {"a", "y"}}), ArchiveProblem::Duplicate,
-         "a"},
+        {"the same name twice", BuildZip({{"a", "x"}, {"a", "y"}}), ArchiveProblem::Duplicate, "a"},
         {"10001 entries", BuildZip(tooMany), ArchiveProblem::TooManyEntries, ""},
         {"declared size lies", BuildZip({bomb}), ArchiveProblem::SizeMismatch, "lanxi-reader"},
         {"declared over 512 MiB", BuildZip({huge}), ArchiveProblem::TooLarge, "big.bin"},

@@ -68,8 +68,8 @@ TEST(UpdateSignature, SigningNeedsAnEd25519PrivateKey) {
 
 TEST(UpdateSignature, Base64IsStandardAndStrict) {
     const std::pair<std::string, std::string> pairs[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-        {"foo", "Zm9v"},  {"foobar", "Zm9vYmFy"}, {std::string("\xFF\xFE\x00", 3), "//4A"},
+        {"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string("\xFF\xFE\x00", 3), "//4A"},
     };
     for (const auto& [bytes, text] : pairs) {
         SCOPED_TRACE(text);

@@ -43,8 +43,8 @@ std::string StoredZip(const std::vector<StoredFile>& files) {
     std::string out;
     std::string central;
     for (const StoredFile& f : files) {
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(f.data.data()), static_cast<uInt>(f.data.size())));
+        const auto crc = static_cast<std::uint32_t>(crc32(
+            0, reinterpret_cast<const Bytef*>(f.data.data()), static_cast<uInt>(f.data.size())));
         const auto offset = static_cast<std::uint32_t>(out.size());
         const auto size = static_cast<std::uint32_t>(f.data.size());
         out += "PK\x03\x04";

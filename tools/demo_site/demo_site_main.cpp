@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kDefaultPort = 8733;
 
-const char* const kUsage =
-    "usage: lanxi-demo-site [--port N] [--announce-version V] [--download-mode 打开网页|下载文件]\n";
+const char* const kUsage = "usage: lanxi-demo-site [--port N] [--announce-version V] "
+                           "[--download-mode 打开网页|下载文件]\n";
 
 struct Arguments {
     int port = kDefaultPort;

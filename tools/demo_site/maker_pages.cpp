@@ -15,8 +15,8 @@ Page UpdatePage(const PageRequest& request, const UpdateOffer& offer) {
     Line(p, {"<div class=\"article\">"});
     Line(p, {"<p>////开始<br>"});
     Line(p, {"最新版=", offer.version, "@@@<br>"});
-    Line(p, {"下载地址=http://", request.hostHeader, downloadsFile ? "/update.zip" : "/download.html",
-             "@@@<br>"});
+    Line(p, {"下载地址=http://", request.hostHeader,
+             downloadsFile ? "/update.zip" : "/download.html", "@@@<br>"});
     Line(p, {"下载方式=", offer.downloadMode, "@@@<br>"});
     if (offersArchive) {
         Line(p, {"签名=", offer.signature, "@@@<br>"});
