@@ -18,9 +18,12 @@ namespace {
 // The maker's pages on a demo site of the test's own.
 class MakerPages : public test::MainWindowFixture {
 protected:
-    void start(const std::string& announcedVersion) {
+    void start(const std::string& announcedVersion, const std::string& mode = "打开网页",
+               bool forced = false) {
         demo::DemoOptions options;
         options.announcedVersion = announcedVersion;
+        options.downloadMode = mode;
+        options.forcedUpdate = forced;
         site = std::make_unique<demo::DemoSite>(options);
         ASSERT_TRUE(site->start(0));
         test::PointRulesAtPort(site->port());
@@ -91,6 +94,23 @@ TEST_F(MakerPages, ANewerVersionAsksAndTheReaderComesBack) {
     EXPECT_EQ(dialogs.shown[1].kind, QStringLiteral("browser"));
     EXPECT_TRUE(window().isVisible());
     EXPECT_EQ(ends, 0);
+}
+
+TEST_F(MakerPages, AForcedUpdateAsksNothingAndTheReaderComesBackWhenNothingInstalled) {
+    start("2.5", "打开网页", true);
+    CheckForUpdate(&window(), window().windowTitle(), hooks());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("browser")); // no question first
+    EXPECT_TRUE(window().isVisible());
+
+    site.reset();
+    dialogs.shown.clear();
+    start("2.5", "下载文件", true);
+    CheckForUpdate(&window(), window().windowTitle(), hooks());
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(installs, 1);
+    EXPECT_EQ(ends, 0); // the install did not go through: the program goes on
+    EXPECT_TRUE(window().isVisible());
 }
 
 TEST_F(MakerPages, TheCategoryBrowserOpensFromTheReaderAndComesBackTheSame) {

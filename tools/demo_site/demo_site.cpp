@@ -94,6 +94,7 @@ DemoSite::DemoSite(DemoOptions options) : impl_(std::make_unique<Impl>()) {
     UpdateOffer& offer = impl_->offer;
     offer.version = impl_->options.announcedVersion;
     offer.downloadMode = impl_->options.downloadMode;
+    offer.forced = impl_->options.forcedUpdate;
     if (AnnouncesNewerVersion(offer.version)) {
         offer.archive = DemoUpdateArchive(offer.version);
         offer.signature = SignUpdateArchive(offer.archive, DemoUpdatePrivateKey()).value_or("");

@@ -17,6 +17,7 @@ struct DemoOptions {
     // 下载方式= of the update page: "打开网页" (the download page) or "下载文件" (the signed
     // archive /update.zip, offered only with a version newer than the program's). UTF-8.
     std::string downloadMode = "打开网页";
+    bool forcedUpdate = false; // 强制更新=是: installed without asking
 };
 
 class DemoSite {

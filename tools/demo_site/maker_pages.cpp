@@ -22,7 +22,7 @@ Page UpdatePage(const PageRequest& request, const UpdateOffer& offer) {
         Line(p, {"签名=", offer.signature, "@@@<br>"});
     }
     Line(p, {"更新说明=<p>本地演示站点公布的版本</p><p>新版本的说明写在这里</p>@@@<br>"});
-    Line(p, {"强制更新=否@@@<br>"});
+    Line(p, {"强制更新=", offer.forced ? "是" : "否", "@@@<br>"});
     Line(p, {"////结束</p>"});
     Line(p, {"</div></body></html>"});
     return GbkHtml(p);

@@ -16,6 +16,7 @@ Page KanshuzhanPage(const PageRequest& request);
 struct UpdateOffer {
     std::string version;
     std::string downloadMode; // "打开网页" or "下载文件" (UTF-8)
+    bool forced = false;
     std::string archive;
     std::string signature; // base64
 };
