@@ -195,7 +195,11 @@ protected:
     int run(const std::vector<std::string>& args) {
         std::string command = "cd '" + dir.string() + "' && ./zip.exe";
         for (const std::string& a : args) {
-            command += " '" + a + "'";
+            std::string quoted;
+            for (char c : a) {
+                quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            }
+            command += " '" + quoted + "'";
         }
         const int status = std::system((command + " 2>/dev/null").c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -241,6 +245,27 @@ TEST_F(Unpacker, FewerThanThreeArgumentsDoNothing) {
     EXPECT_EQ(run({"update", "update.zip"}), 0);
     EXPECT_EQ(test::ReadBytes(dir / "lanxi-reader"), kOldProgram);
     EXPECT_TRUE(fs::exists(dir / "update.zip"));
+}
+
+} // namespace
+
+namespace {
+
+// The unpacker verifies the bytes it unpacks: an archive put in place of the verified one
+// after the library's check installs nothing.
+TEST_F(Unpacker, OnlyTheArchiveTheSignatureBelongsToIsUnpacked) {
+    const std::string signedArchive = test::BuildZip({{"lanxi-reader", "signed program"}});
+    const std::string other = test::BuildZip({{"lanxi-reader", "someone else's program"}});
+    const std::string signature =
+        SignUpdateArchive(signedArchive, demo::DemoUpdatePrivateKey()).value_or("");
+    ASSERT_FALSE(signature.empty());
+    const std::string key(BuiltInUpdatePublicKey());
+
+    test::WriteBytes(dir / "lanxi-reader", kOldProgram);
+    test::WriteBytes(dir / "update.zip", other);
+    EXPECT_EQ(run({"update", "update.zip", "lanxi-reader", signature, key}), 1);
+    EXPECT_EQ(test::ReadBytes(dir / "lanxi-reader"), kOldProgram);
+    EXPECT_FALSE(fs::exists(dir / "lanxi-reader.bak"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/process_start.h"
 #include "update/update_archive.h"
 #include "update/update_install.h"
+#include "update/update_signature.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -45,7 +46,8 @@ void UnpackerWindow::setLabel(const QString& text) {
 }
 
 int UnpackerWindow::Run(const std::filesystem::path& directory,
-                        const std::filesystem::path& archive, const std::string& program) {
+                        const std::filesystem::path& archive, const std::string& program,
+                        const std::string& signature, const std::string& publicKey) {
     setLabel(QStringLiteral("正在解压数据,请稍后..."));
     if (!KeepOldProgram(directory, program)) {
         failed(directory, program);
@@ -56,6 +58,13 @@ int UnpackerWindow::Run(const std::filesystem::path& directory,
 
     // The archive is read once: what is checked is what is unpacked.
     const std::optional<std::string> bytes = ReadFileBytes(archive);
+    if (bytes && !VerifyUpdateArchive(*bytes, signature, publicKey)) {
+        std::cerr << "zip.exe: the archive does not carry the maker's signature\n";
+        std::error_code removed;
+        std::filesystem::remove(archive, removed);
+        failed(directory, program);
+        return 1;
+    }
     UnpackOptions options;
     options.requiredFile = program; // without it the program would be gone after the update
     const UnpackResult result = bytes ? UnpackUpdateArchive(*bytes, directory, options)

@@ -18,8 +18,9 @@ public:
     // The whole update: the old program kept aside, the wait for it to end, the archive
     // unpacked into `directory` (the unpacker's own folder), then the new program started, or
     // on failure the old program put back. 0 when the new program was installed.
+    // Nothing is unpacked unless `signature` verifies the archive's bytes under `publicKey`.
     int Run(const std::filesystem::path& directory, const std::filesystem::path& archive,
-            const std::string& program);
+            const std::string& program, const std::string& signature, const std::string& publicKey);
 
 private:
     void setLabel(const QString& text);

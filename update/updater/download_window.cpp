@@ -152,8 +152,10 @@ bool DownloadWindow::handOver() {
         return false;
     }
     QApplication::processEvents();
-    const bool started =
-        StartDetached(unpacker, {"update", archive.string(), arguments_.program}, directory);
+    const bool started = StartDetached(unpacker,
+                                       {"update", archive.string(), arguments_.program,
+                                        arguments_.signature, std::string(arguments_.publicKey)},
+                                       directory);
     QApplication::processEvents();
     if (!started) {
         std::cerr << "update.dll: cannot start " << unpacker << '\n';
