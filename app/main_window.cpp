@@ -95,7 +95,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
     // No system frame: the window draws its own title bar, edges and buttons.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     move(50, 50);
-    background_ = QPixmap(QStringLiteral(":/art/main_background.png"));
+    background_.set(QPixmap(QStringLiteral(":/art/main_background.png")));
     SetUpChrome();
     ui_->编辑框2->setPlainText(kHelpText);
     时钟1_ = new QTimer(this);
@@ -333,14 +333,7 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    if (!background_.isNull()) {
-        // Scaled once per size, not at every repaint.
-        if (scaledBackground_.size() != size()) {
-            scaledBackground_ =
-                background_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
-        QPainter(this).drawPixmap(0, 0, scaledBackground_);
-    }
+    background_.paint(*this);
 }
 
 void MainWindow::SetUpChrome() {
@@ -449,8 +442,7 @@ void MainWindow::ChooseBackgroundPicture() {
                                  static_cast<uint>(bytes->size()));
         }
     }
-    background_ = picture;
-    scaledBackground_ = QPixmap();
+    background_.set(picture);
     update();
 }
 
@@ -531,7 +523,7 @@ void MainWindow::OpenBookshelfWindow() {
         return;
     }
     shelfWindow_ = new BookshelfWindow(
-        *this, this, [this](const std::string& gbk) { AppendLog(gbk); }, background_);
+        *this, this, [this](const std::string& gbk) { AppendLog(gbk); }, background_.picture());
 }
 // Loaded on first use, then only shown and hidden.
 void MainWindow::OpenCategories() {
@@ -541,7 +533,7 @@ void MainWindow::OpenCategories() {
     }
     // A book page opened there leaves its number with 书页按钮, as a chapter read does.
     categoryWindow_ =
-        new CategoryWindow(*this, this, background_,
+        new CategoryWindow(*this, this, background_.picture(),
                            [this](const std::string& number) { SetTag(ui_->书页按钮, number); });
 }
 // The current book's information page, read with the rules of the site being read.

@@ -35,7 +35,7 @@ public:
     // The reading code's controls and state (tests look at the state through it).
     lanxi::ReaderContext& reader() { return reader_; }
     int windowStyle() const;
-    const QPixmap& backgroundPicture() const { return background_; }
+    const QPixmap& backgroundPicture() const { return background_.picture(); }
     lanxi::BookshelfWindow* bookshelfWindow() const;
     QMenu* contextMenu() const { return 右键菜单_; }
     QTimer* startupTimer() const { return 时钟1_; }
@@ -104,8 +104,7 @@ private:
     QPointer<lanxi::BookInfoWindow> bookWindow_;
     QPointer<lanxi::BookshelfWindow> shelfWindow_;
     QPointer<lanxi::CategoryWindow> categoryWindow_;
-    QPixmap background_;
-    QPixmap scaledBackground_;
+    lanxi::WindowBackground background_;
     QString pictureDialogFile_; // the picture dialog's file name, kept between its runs
     bool firstShowDone_ = false;
     bool shelfOpen_ = false; // this window's use of the bookshelf store

@@ -278,14 +278,7 @@ void CategoryWindow::LeaveForReader() {
 
 void CategoryWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    if (background_.isNull()) {
-        return;
-    }
-    if (scaledBackground_.size() != size()) {
-        scaledBackground_ =
-            background_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    QPainter(this).drawPixmap(0, 0, scaledBackground_);
+    background_.paint(*this);
 }
 
 } // namespace lanxi

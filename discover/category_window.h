@@ -3,6 +3,7 @@
 // of the chosen one, page by page; a listed book leads to its directory in the reader or to
 // its information window. Made once, then only hidden and shown.
 #include "ui/list_skin.h"
+#include "ui/window_chrome.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -64,8 +65,7 @@ private:
     std::unique_ptr<Ui::CategoryWindow> ui_;
     ReaderCommands& reader_;
     QWidget* readerWindow_;
-    QPixmap background_;
-    QPixmap scaledBackground_;
+    WindowBackground background_;
     std::function<void(const std::string&)> rememberBook_;
     ListSkin listSkin_;
     QMenu* 右键菜单2_ = nullptr;

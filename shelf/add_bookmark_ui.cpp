@@ -1,8 +1,6 @@
 #include "shelf/add_bookmark_ui.h"
 
-#include "discover/book_page.h"
-#include "net/http_fetch_ui.h"
-#include "net/url.h"
+#include "discover/book_page_ui.h"
 #include "platform/control_text_ui.h"
 #include "platform/dialogs_ui.h"
 #include "rules/site_rules.h"
@@ -31,9 +29,7 @@ void AddBookmark(ReaderContext& reader, const std::function<void()>& reloadShelf
     reader.reading.currentSiteIndex = site;
     const std::string siteText = site == 1 ? "1" : "0";
     const BookPageAddress page = BookPageUrl(reader.reading.urlBookId, siteText, true);
-    const BookPageRules rules = ReadBookPageRules(site);
-    const BookInfo book =
-        ParseBookPage(FetchPageTextWaiting(CompleteSiteAddress(page.url, rules.siteBase)), rules);
+    const BookInfo book = ScrapeBookPageWaiting(page.url, site);
 
     const BookmarkOutcome outcome = StoreBookmark(chapter, site, book);
     reader.reading.addingBookmark = false;

@@ -1,9 +1,8 @@
 #include "shelf/bookshelf_window.h"
 
-#include "discover/book_page.h"
+#include "discover/book_page_ui.h"
 #include "discover/search_page.h"
 #include "net/http_fetch_ui.h"
-#include "net/url.h"
 #include "platform/control_text_ui.h"
 #include "platform/dialogs_ui.h"
 #include "platform/event_wait_ui.h"
@@ -189,12 +188,7 @@ void BookshelfWindow::ShowResultMenu(const QPoint& at) {
     if (row->text(kSearchNumber).isEmpty()) {
         return;
     }
-    for (const char* name : {"打开书签地址", "打开最新地址", "删除书签", "更新书签信息"}) {
-        if (QAction* a =
-                右键菜单_->findChild<QAction*>(QStringLiteral("菜单") + QString::fromUtf8(name))) {
-            a->setVisible(false);
-        }
-    }
+    showBookmarkItems(false);
     右键菜单_->popup(ui_->超级列表框2->viewport()->mapToGlobal(at));
 }
 
@@ -283,6 +277,16 @@ void BookshelfWindow::ShowPaging() {
     ui_->透明标签1->show(); // the bookmark view hid it
 }
 
+// The items that only a bookmark has: a result of the search hides them.
+void BookshelfWindow::showBookmarkItems(bool visible) {
+    for (const char* name : {"打开书签地址", "打开最新地址", "删除书签", "更新书签信息"}) {
+        if (QAction* a =
+                右键菜单_->findChild<QAction*>(QStringLiteral("菜单") + QString::fromUtf8(name))) {
+            a->setVisible(visible);
+        }
+    }
+}
+
 void BookshelfWindow::ShowRowMenu(const QPoint& at) {
     QTreeWidgetItem* row = ui_->超级列表框1->itemAt(at);
     if (!row) {
@@ -293,12 +297,7 @@ void BookshelfWindow::ShowRowMenu(const QPoint& at) {
         return;
     }
     // A right click in the search list hides the bookmark items; here they all show.
-    for (const char* name : {"打开书签地址", "打开最新地址", "删除书签", "更新书签信息"}) {
-        if (QAction* a =
-                右键菜单_->findChild<QAction*>(QStringLiteral("菜单") + QString::fromUtf8(name))) {
-            a->setVisible(true);
-        }
-    }
+    showBookmarkItems(true);
     右键菜单_->popup(ui_->超级列表框1->viewport()->mapToGlobal(at));
 }
 
@@ -383,52 +382,33 @@ void BookshelfWindow::OpenBookmarkChapter() {
     reader_.ReadAddress(cell(row, kBookmarkUrl), siteOf(row, kSite));
 }
 
-void BookshelfWindow::OpenNewestChapter() {
-    std::string address;
-    int site = 0;
+BookshelfWindow::RowValue BookshelfWindow::currentRowValue(int shelfColumn,
+                                                           int searchColumn) const {
     if (onSearchPage()) {
         QTreeWidgetItem* row = ui_->超级列表框2->currentItem();
-        address = cell(row, kSearchNewestUrl);
-        site = siteOf(row, kSearchSite);
-    } else {
-        QTreeWidgetItem* row = selectedRow();
-        address = cell(row, kNewestUrl);
-        site = siteOf(row, kSite);
+        return {cell(row, searchColumn), siteOf(row, kSearchSite)};
     }
+    QTreeWidgetItem* row = selectedRow();
+    return {cell(row, shelfColumn), siteOf(row, kSite)};
+}
+
+void BookshelfWindow::OpenNewestChapter() {
+    const RowValue newest = currentRowValue(kNewestUrl, kSearchNewestUrl);
     ShowAppWindow(readerWindow_, this, true);
-    reader_.ReadAddress(address, site);
+    reader_.ReadAddress(newest.value, newest.site);
 }
 
 void BookshelfWindow::OpenShelfDirectory() {
-    std::string address;
-    int site = 0;
-    if (onSearchPage()) {
-        QTreeWidgetItem* row = ui_->超级列表框2->currentItem();
-        address = cell(row, kSearchDirectoryUrl);
-        site = siteOf(row, kSearchSite);
-    } else {
-        QTreeWidgetItem* row = selectedRow();
-        address = cell(row, kDirectoryUrl);
-        site = siteOf(row, kSite);
-    }
+    const RowValue directory = currentRowValue(kDirectoryUrl, kSearchDirectoryUrl);
     ShowAppWindow(readerWindow_, this, true);
-    reader_.LoadDirectory(address, site);
+    reader_.LoadDirectory(directory.value, directory.site);
 }
 
 // The book information window opens over this one, which stays as it is.
 void BookshelfWindow::OpenShelfBookPage() {
-    std::string number;
-    int site = 0;
-    if (onSearchPage()) {
-        QTreeWidgetItem* row = ui_->超级列表框2->currentItem();
-        number = cell(row, kSearchNumber);
-        site = siteOf(row, kSearchSite);
-    } else {
-        QTreeWidgetItem* row = selectedRow();
-        number = cell(row, kNumber);
-        site = siteOf(row, kSite);
-    }
-    reader_.ShowBookInformation(BookPageUrl(number, std::to_string(site), true).url, site);
+    const RowValue number = currentRowValue(kNumber, kSearchNumber);
+    reader_.ShowBookInformation(BookPageUrl(number.value, std::to_string(number.site), true).url,
+                                number.site);
 }
 
 void BookshelfWindow::DeleteBookmark() {
@@ -455,9 +435,7 @@ void BookshelfWindow::RefreshBookmarkInfo() {
     setEnabled(false);
     const int site = static_cast<int>(gbk::integer(siteText));
     const BookPageAddress page = BookPageUrl(number, siteText, true);
-    const BookPageRules rules = ReadBookPageRules(site);
-    const BookInfo book =
-        ParseBookPage(FetchPageTextWaiting(CompleteSiteAddress(page.url, rules.siteBase)), rules);
+    const BookInfo book = ScrapeBookPageWaiting(page.url, site);
     if (CountBookmarks() > kBookshelfCapacity) {
         AppDialogs().message(this, QStringLiteral("书架已经满了，请清理一下吧！"), QString(),
                              MessageIcon::Information);
@@ -570,14 +548,7 @@ void BookshelfWindow::closeEvent(QCloseEvent* event) {
 
 void BookshelfWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    if (background_.isNull()) {
-        return;
-    }
-    if (scaledBackground_.size() != size()) {
-        scaledBackground_ =
-            background_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    QPainter(this).drawPixmap(0, 0, scaledBackground_);
+    background_.paint(*this);
 }
 
 bool BookshelfWindow::eventFilter(QObject* watched, QEvent* event) {

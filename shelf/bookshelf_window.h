@@ -5,6 +5,7 @@
 // only hidden and shown. Its second page holds the novel search.
 #include "shelf/bookmark_refresh.h"
 #include "ui/list_skin.h"
+#include "ui/window_chrome.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -65,14 +66,20 @@ private:
     void ShowPaging();
     void EndRefresh();
     QTreeWidgetItem* selectedRow() const;
+    // A cell of the current row of the page shown (bookmarks or results), with its site.
+    struct RowValue {
+        std::string value;
+        int site = 0;
+    };
+    RowValue currentRowValue(int shelfColumn, int searchColumn) const;
+    void showBookmarkItems(bool visible);
     bool onSearchPage() const;
 
     std::unique_ptr<Ui::BookshelfWindow> ui_;
     ReaderCommands& reader_;
     QWidget* readerWindow_;
     std::function<void(const std::string&)> appendLog_;
-    QPixmap background_;
-    QPixmap scaledBackground_;
+    WindowBackground background_;
     ListSkin listSkin_;
     QMenu* 右键菜单_ = nullptr;
     BookmarkRefresh refresh_;

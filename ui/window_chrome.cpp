@@ -319,6 +319,16 @@ void AttachChrome(QWidget* window, std::string_view gbkTag) {
     SetTag(close, gbkTag);
 }
 
+void WindowBackground::paint(QWidget& window) {
+    if (picture_.isNull()) {
+        return;
+    }
+    if (scaled_.size() != window.size()) {
+        scaled_ = picture_.scaled(window.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QPainter(&window).drawPixmap(0, 0, scaled_);
+}
+
 void ShowAppWindow(QWidget* window, QWidget* other, bool hide) {
     RemoveButtonSkin(window);
     ApplyButtonSkin(window, WindowStyle());

@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include <string_view>
+#include <utility>
 
 class QByteArray;
 class QColor;
@@ -75,6 +76,24 @@ enum class TitleBarKind { MainWindow, SecondaryWindow };
 void AttachTitleBar(QLabel* titleBar, TitleBarKind kind);
 // The title bar's look: its picture stretched across, the caption in the chrome's colour.
 void StyleTitleBar(QLabel* titleBar);
+
+// A window's background picture, stretched over the whole window and scaled once per size
+// rather than at every repaint. Painted from the window's paintEvent.
+class WindowBackground {
+public:
+    WindowBackground() = default;
+    explicit WindowBackground(QPixmap picture) : picture_(std::move(picture)) {}
+    void set(QPixmap picture) {
+        picture_ = std::move(picture);
+        scaled_ = QPixmap();
+    }
+    const QPixmap& picture() const { return picture_; }
+    void paint(QWidget& window);
+
+private:
+    QPixmap picture_;
+    QPixmap scaled_;
+};
 
 // Gives a secondary window its frame: round corners, its own edge strips and minimise and
 // close buttons (made once, then only placed), tagged with `gbkTag`. Called at every size
