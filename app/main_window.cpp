@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/activity_log.h"
+#include "app/reader_keys_ui.h"
 #include "app/settings.h"
 #include "discover/book_info_window.h"
 #include "discover/category_window.h"
@@ -21,6 +22,7 @@
 #include "shelf/bookshelf_window.h"
 #include "text/gbk_convert.h"
 #include "ui/button_skin.h"
+#include "ui/raised_label.h"
 #include "ui_main_window.h"
 #include "update/update_files.h"
 #include "update/update_ui.h"
@@ -51,6 +53,7 @@ namespace {
 
 constexpr double kWindowOpacity = 245.0 / 255.0;
 constexpr int kStartupTimerInterval = 500;
+constexpr int kHotkeyTimerInterval = 1000;
 constexpr int kDefaultFontSize = 13;
 
 const QString kHelpText =
@@ -100,6 +103,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
     ui_->编辑框2->setPlainText(kHelpText);
     时钟1_ = new QTimer(this);
     HandControlsToReader();
+    SetUpReaderKeys();
     BuildContextMenu();
     ConnectControls();
     OnCreated();
@@ -137,6 +141,29 @@ void MainWindow::HandControlsToReader() {
     h.savedLocalPosition = [] { return ReadLocalPosition(SettingsPath()); };
     h.appendLogText = [this](const QString& text) { AppendLogText(text); };
     h.showSubject = [this](const QString& subject) { setWindowTitle(ReaderCaption(subject)); };
+}
+
+void MainWindow::SetUpReaderKeys() {
+    ReaderKeyControls c;
+    c.window = this;
+    c.nextButton = ui_->下一章;
+    c.previousButton = ui_->上一章;
+    c.bookmarkButton = ui_->加书签;
+    c.chapterLabel = ui_->标签3;
+    c.pagingLabel = ui_->透明标签2;
+    c.titleBar = ui_->标题栏;
+    ReaderKeyCommands k;
+    k.readerBusy = [this] { return reader_.reading.readerBusy; };
+    k.readNext = [this] { ReadNextChapter(reader_); };
+    k.readPrevious = [this] { ReadPreviousChapter(reader_); };
+    k.addBookmark = [this] { AddBookmark(); };
+    k.openBookshelf = [this] { OpenBookshelfWindow(); };
+    k.page = [this](bool up) { PageReadingPane(up); };
+    k.appendLog = [this](std::string_view gbk) { AppendLog(gbk); };
+    keys_ = new ReaderKeys(c, std::move(k));
+    ui_->透明标签2->setTextColour(QColor(0, 0, 255));
+    时钟2_ = new QTimer(this);
+    时钟2_->setInterval(kHotkeyTimerInterval);
 }
 
 void MainWindow::ReadAddress(const std::string& address, int site) {
@@ -192,7 +219,8 @@ void MainWindow::OnCreated() {
     时钟1_->setInterval(kStartupTimerInterval);
     时钟1_->start();
     RegisterDropTarget(true);
-    AppendLog(hotkeysRegistered_ ? "真"_gbk : "假"_gbk);
+    时钟2_->start(); // takes the reader's keys once the window is in front
+    AppendLog(keys_->hotkeysRegistered() ? "真"_gbk : "假"_gbk);
     // Cuts the window to its 400 × 250 picture until the first layout (at the first show)
     // gives it its rounded outline.
     QFile picture(QStringLiteral(":/art/main_background.png"));
@@ -515,7 +543,14 @@ UpdateHooks MainWindow::UpdateHooksOfTheReader() {
     return hooks;
 }
 
-void MainWindow::OpenReadingSettings() {}
+// Made at each opening; it deletes itself when closed.
+void MainWindow::OpenReadingSettings() {
+    if (settingsWindow_) {
+        ShowAppWindow(settingsWindow_, this, false);
+        return;
+    }
+    settingsWindow_ = new FilterEditorWindow(filterEditor_, this, background_.picture());
+}
 // Loaded on first use, then only shown and hidden.
 void MainWindow::OpenBookshelfWindow() {
     if (shelfWindow_) {
@@ -607,6 +642,8 @@ void MainWindow::ConnectControls() {
     connect(ui_->菜单检查更新, &QAction::triggered, this,
             [this] { CheckForUpdate(this, QString(), UpdateHooksOfTheReader()); });
     connect(时钟1_, &QTimer::timeout, this, &MainWindow::OnStartupTick);
+    connect(时钟2_, &QTimer::timeout, keys_, &ReaderKeys::HotkeyTick);
+    ui_->透明标签2->installEventFilter(this);
     connect(ui_->菜单访问官方站, &QAction::triggered, this, &MainWindow::VisitHomePage);
     connect(ui_->菜单查看分类, &QAction::triggered, this, &MainWindow::OpenCategories);
     connect(ui_->分类按钮, &QPushButton::clicked, this, &MainWindow::OpenCategories);
@@ -675,6 +712,8 @@ void MainWindow::ShutDown() {
     delete categoryWindow_.data();
     ReleaseBookshelf();
     RegisterDropTarget(false);
+    时钟2_->stop();
+    keys_->ReleaseAll();
 }
 
 void MainWindow::RegisterDropTarget(bool on) {
@@ -720,6 +759,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->搜索框 && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         ui_->搜索框->clear();
+    }
+    if (watched == ui_->透明标签2 && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        keys_->SwitchUpDownPaging();
+        return true;
     }
     if (watched == ui_->图片框1 && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

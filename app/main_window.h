@@ -1,6 +1,7 @@
 #pragma once
 #include "reader/reader_commands.h"
 #include "reader/reader_ui.h"
+#include "rules/filter_editor_window.h"
 #include "ui/window_chrome.h"
 #include "update/update_ui.h"
 
@@ -15,6 +16,7 @@ namespace Ui {
 class MainWindow;
 }
 namespace lanxi {
+class ReaderKeys;
 class BookInfoWindow;
 class BookshelfWindow;
 class CategoryWindow;
@@ -37,8 +39,11 @@ public:
     int windowStyle() const;
     const QPixmap& backgroundPicture() const { return background_.picture(); }
     lanxi::BookshelfWindow* bookshelfWindow() const;
+    lanxi::FilterEditorWindow* readingSettingsWindow() const { return settingsWindow_; }
     QMenu* contextMenu() const { return 右键菜单_; }
     QTimer* startupTimer() const { return 时钟1_; }
+    QTimer* hotkeyTimer() const { return 时钟2_; }
+    lanxi::ReaderKeys& keys() const { return *keys_; }
 
     void AppendLog(std::string_view gbkText);
     // Appends text to the activity log as it stands, without a time stamp.
@@ -75,6 +80,7 @@ private:
     void OnCreated();
     void ConnectControls();
     void HandControlsToReader();
+    void SetUpReaderKeys();
     void BuildContextMenu();
     void ShutDown();
     void RegisterDropTarget(bool on);
@@ -100,14 +106,17 @@ private:
     lanxi::ReaderContext reader_;
     QMenu* 右键菜单_ = nullptr;
     QTimer* 时钟1_ = nullptr;
+    QTimer* 时钟2_ = nullptr; // the reader's keys follow the front once a second
+    lanxi::ReaderKeys* keys_ = nullptr;
     lanxi::MainChrome chrome_;
     QPointer<lanxi::BookInfoWindow> bookWindow_;
     QPointer<lanxi::BookshelfWindow> shelfWindow_;
     QPointer<lanxi::CategoryWindow> categoryWindow_;
+    QPointer<lanxi::FilterEditorWindow> settingsWindow_;
+    lanxi::FilterEditorState filterEditor_; // the program's, kept across openings
     lanxi::WindowBackground background_;
     QString pictureDialogFile_; // the picture dialog's file name, kept between its runs
     bool firstShowDone_ = false;
     bool shelfOpen_ = false; // this window's use of the bookshelf store
-    bool hotkeysRegistered_ = false;
     bool shutDownDone_ = false;
 };

@@ -33,15 +33,27 @@ void nameButtons(QDialogButtonBox* box) {
     }
 }
 
+QMessageBox::Icon boxIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
 class QtDialogs final : public Dialogs {
 public:
     void message(QWidget* owner, const QString& text, const QString& caption,
                  MessageIcon icon) override {
-        const QMessageBox::Icon shown = icon == MessageIcon::Warning ? QMessageBox::Warning
-                                        : icon == MessageIcon::Information
-                                            ? QMessageBox::Information
-                                            : QMessageBox::NoIcon;
-        QMessageBox box(shown, caption, text, QMessageBox::Ok, owner);
+        QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, owner);
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
         box.exec();
     }
@@ -54,9 +66,9 @@ public:
         return box.exec() == QMessageBox::Ok;
     }
 
-    bool askYesNo(QWidget* owner, const QString& text, const QString& caption) override {
-        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                        owner);
+    bool askYesNo(QWidget* owner, const QString& text, const QString& caption,
+                  MessageIcon icon) override {
+        QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, owner);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
         box.button(QMessageBox::No)->setText(QStringLiteral("否"));
         return box.exec() == QMessageBox::Yes;

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace lanxi {
 
-enum class MessageIcon { None, Information, Warning };
+enum class MessageIcon { None, Information, Warning, Error, Question };
 
 // Every dialog reads as on a Chinese desktop: 确定, 取消, 是, 否, 打开.
 class Dialogs {
@@ -22,7 +22,8 @@ public:
     // OK/Cancel question with a question icon; true for OK.
     virtual bool confirm(QWidget* owner, const QString& text, const QString& caption) = 0;
     // Yes/No question (是/否); true for Yes.
-    virtual bool askYesNo(QWidget* owner, const QString& text, const QString& caption) = 0;
+    virtual bool askYesNo(QWidget* owner, const QString& text, const QString& caption,
+                          MessageIcon icon = MessageIcon::Question) = 0;
     // nullopt when cancelled.
     virtual std::optional<QString> inputBox(QWidget* owner, const QString& prompt,
                                             const QString& caption, const QString& initial) = 0;

@@ -80,6 +80,16 @@ std::string ReadRule(std::string_view section, std::string_view key, std::string
     return IniReadText(text, section, key, defaultValue);
 }
 
+bool WriteRule(std::string_view section, std::string_view key, std::string_view value, int site) {
+    int effective = effectiveSite(site);
+    std::filesystem::path path = RulePath(effective);
+    if (path.empty()) {
+        return false;
+    }
+    createMissingRuleFile(path, effective);
+    return IniWrite(path, section, key, value);
+}
+
 const std::string& SiteBaseAddress() {
     return t_siteBaseAddress;
 }

@@ -21,6 +21,12 @@ std::string_view DefaultRuleText(int site);
 std::string ReadRule(std::string_view section, std::string_view key,
                      std::string_view defaultValue = {}, int site = kSiteRdzw);
 
+// Writes [section] key into the site's rule file and keeps every other byte of it. A missing
+// file is first written from the defaults, so the value lands in a complete rule file. Sites
+// map as for ReadRule; false when the site has no file or the write fails.
+[[nodiscard]] bool WriteRule(std::string_view section, std::string_view key, std::string_view value,
+                             int site = kSiteRdzw);
+
 // The 网站地址 of the rule file this thread read last (each thread sees its own reads).
 const std::string& SiteBaseAddress();
 

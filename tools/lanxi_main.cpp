@@ -13,6 +13,7 @@
 #include "reader/directory.h"
 #include "reader/local_text.h"
 #include "rules/extraction.h"
+#include "rules/filter_list.h"
 #include "rules/regex.h"
 #include "rules/site_rules.h"
 #include "shelf/add_bookmark.h"
@@ -54,6 +55,7 @@ const char* const kUsage =
     "  rule SECTION KEY [--site N] [--default TEXT]   value of a site rule\n"
     "  cut FILE START END                             text between two markers\n"
     "  filter FILE                                    text after the HTML replacement list\n"
+    "  filter-list [--site N] [--set TEXT] [--json]   show or store a site's replacement list\n"
     "  match PATTERN FILE [--json]                    every match of a regular expression\n"
     "  chapter ADDRESS [--site N] [--json]            what the reader shows for a chapter\n"
     "  directory ADDRESS [--site N] [--json]          the chapters of a book's directory\n"
@@ -312,6 +314,33 @@ private:
     nlohmann::ordered_json object_ = nlohmann::ordered_json::object();
     std::vector<std::string> order_;
 };
+
+// What the reading-settings window edits: shown as stored, or stored from --set, where a
+// line break becomes the list's own mark for one.
+int runFilterList(const Command& c, Failure& failure) {
+    int site = kSiteRdzw;
+    if (!readSite(c, site, failure)) {
+        return failure.code;
+    }
+    const auto given = option(c, "set");
+    if (given) {
+        const std::string gbk = Utf8ToGbk(*given);
+        if (GbkToUtf8Exact(gbk) != *given) {
+            failure = {kInputError, "the list holds characters GBK cannot store"};
+            return failure.code;
+        }
+        if (!WriteFilterList(site, gbk)) {
+            failure = {kInputError, "cannot write the rule file: " + RulePath(site).string()};
+            return failure.code;
+        }
+    }
+    Report report(c.flags.count("json") > 0);
+    report.add("site", site);
+    report.add("saved", given.has_value());
+    report.text("list", ReadFilterList(site));
+    report.print("list");
+    return 0;
+}
 
 int runChapter(const Command& c, Failure& failure) {
     int site = 0;
@@ -981,6 +1010,7 @@ const std::vector<Subcommand>& subcommands() {
         {"rule", 2, "SECTION and KEY", {"site", "default"}, {}, runRule},
         {"cut", 3, "FILE, START and END", {}, {}, runCut},
         {"filter", 1, "FILE", {}, {}, runFilter},
+        {"filter-list", 0, "nothing more", {"site", "set"}, {"json"}, runFilterList},
         {"match", 2, "PATTERN and FILE", {}, {"json"}, runMatch},
         {"chapter", 1, "ADDRESS", {"site"}, {"json"}, runChapter},
         {"directory", 1, "ADDRESS", {"site"}, {"json"}, runDirectory},

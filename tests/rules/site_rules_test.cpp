@@ -1,4 +1,5 @@
 #include "platform/paths.h"
+#include "rules/filter_list.h"
 #include "rules/site_rules.h"
 #include "support/temp_home.h"
 #include "text/gbk_convert.h"
@@ -122,6 +123,47 @@ TEST_F(SiteRules, EachThreadSeesTheBaseAddressOfItsOwnLastRead) {
     worker.join();
     EXPECT_EQ(seenByWorker, "http://kanshuzhan.localhost:8733");
     EXPECT_EQ(SiteBaseAddress(), "http://rdzw.localhost:8733/");
+}
+
+// The default text with its [普通信息] HTML value replaced.
+std::string defaultsWithList(int site, const std::string& value) {
+    const std::string text(DefaultRuleText(site));
+    const size_t start = text.find("\r\nHTML=") + 7;
+    return text.substr(0, start) + value + text.substr(text.find("\r\n", start));
+}
+
+TEST_F(SiteRules, AWriteRecreatesAMissingFileFromTheDefaultsAndChangesOnlyItsValue) {
+    for (int site : {0, 1}) {
+        SCOPED_TRACE("site " + std::to_string(site));
+        ASSERT_FALSE(std::filesystem::exists(RulePath(site)));
+        ASSERT_TRUE(WriteFilterList(site, "甲%&乙|"_gbk));
+        EXPECT_EQ(test::ReadBytes(RulePath(site)), defaultsWithList(site, "甲%&乙|"_gbk));
+        EXPECT_EQ(ReadFilterList(site), "甲%&乙|"_gbk);
+    }
+    // An existing file is never replaced by the defaults: its edits stay.
+    const std::string edited = test::ReadBytes(RulePath(1)) + "\r\n[extra]\r\nkey=1";
+    test::WriteBytes(RulePath(1), edited);
+    ASSERT_TRUE(WriteRule("extra", "key", "2", 1));
+    EXPECT_EQ(test::ReadBytes(RulePath(1)), edited.substr(0, edited.size() - 1) + "2");
+    EXPECT_FALSE(WriteRule("extra", "key", "3", -1));
+}
+
+TEST_F(SiteRules, LineBreaksInAFilterListAreStoredAsTheListsMark) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"a%&b\r\nc%&d", "a%&b#换行c%&d"},
+        {"a%&b\nc%&d|", "a%&b#换行c%&d|"},
+        {"a%&b\rc", "a%&b#换行c"},
+        {"a\r\n\r\nb\n\rc", "a#换行#换行b#换行#换行c"},
+        {"\n", "#换行"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(WriteFilterList(0, Utf8ToGbk(c.typed)));
+        EXPECT_EQ(test::ReadBytes(RulePath(0)), defaultsWithList(0, Utf8ToGbk(c.stored)));
+    }
 }
 
 TEST_F(SiteRules, BookPageUrlUsesTheIdPrefixAndTheSiteBase) {

@@ -8,6 +8,7 @@
 #include "ui/colour_picker.h"
 #include "ui/html_box.h"
 #include "ui/part_status_bar.h"
+#include "ui/raised_label.h"
 #include "ui/window_chrome.h"
 
 #include <QAction>
@@ -36,6 +37,7 @@ struct MainControls {
     QLabel* 标签3;
     QLabel* 标签4;
     QLabel* 透明标签1;
+    RaisedLabel* 透明标签2;
     HtmlBox* 图片显示框;
     PartStatusBar* 状态条1;
     QTreeWidget* 树型框1;

@@ -30,8 +30,9 @@ bool ScriptedDialogs::confirm(QWidget*, const QString& text, const QString& capt
     return takeFront(confirmAnswers, false);
 }
 
-bool ScriptedDialogs::askYesNo(QWidget*, const QString& text, const QString& caption) {
-    shown.push_back({QStringLiteral("yesno"), text, caption, MessageIcon::None});
+bool ScriptedDialogs::askYesNo(QWidget*, const QString& text, const QString& caption,
+                               MessageIcon icon) {
+    shown.push_back({QStringLiteral("yesno"), text, caption, icon});
     return takeFront(confirmAnswers, false);
 }
 

@@ -30,7 +30,8 @@ public:
                  MessageIcon icon) override;
     bool confirm(QWidget* owner, const QString& text, const QString& caption) override;
     // Answered from confirmAnswers, as a question is.
-    bool askYesNo(QWidget* owner, const QString& text, const QString& caption) override;
+    bool askYesNo(QWidget* owner, const QString& text, const QString& caption,
+                  MessageIcon icon) override;
     std::optional<QString> inputBox(QWidget* owner, const QString& prompt, const QString& caption,
                                     const QString& initial) override;
     QString openFile(QWidget* owner, const QString& title, const QString& filter,

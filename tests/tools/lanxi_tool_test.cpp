@@ -1,4 +1,5 @@
 #include "platform/file_io.h"
+#include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "rules/site_rules.h"
 #include "shelf/bookshelf_store.h"
@@ -84,6 +85,32 @@ TEST_F(LanxiTool, RulePrintsTheValueOfEitherSite) {
 
     EXPECT_EQ(run({"rule", "普通信息", "网站地址"}).out, "http://rdzw.localhost:8733/\n");
     EXPECT_EQ(run({"rule", "普通信息", "没有", "--default", "默认值"}).out, "默认值\n");
+}
+
+TEST_F(LanxiTool, FilterListShowsAndStoresASitesList) {
+    const std::filesystem::path file = home.home() / "data" / "kanshuzhan_gz.txt";
+    RunResult shown = run({"filter-list", "--site", "1", "--json"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    const std::string before = test::ReadBytes(file);
+    EXPECT_NE(shown.out.find("\"saved\": false"), std::string::npos) << shown.out;
+
+    RunResult stored = run({"filter-list", "--site", "1", "--set", "广告%&\n|&nbsp;%& "});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_NE(stored.out.find("广告%&#换行|&nbsp;%& "), std::string::npos) << stored.out;
+    EXPECT_EQ(GbkToUtf8(IniRead(file, "普通信息"_gbk, "HTML", "")), "广告%&#换行|&nbsp;%& ");
+    // Only the list's line changed.
+    const std::string after = test::ReadBytes(file);
+    const size_t line = before.find("\r\nHTML=") + 2;
+    ASSERT_NE(line, std::string::npos + 2);
+    EXPECT_EQ(after.substr(0, line), before.substr(0, line));
+    EXPECT_EQ(after.substr(after.find("\r\n", line)), before.substr(before.find("\r\n", line)));
+
+    RunResult refused = run({"filter-list", "--set", "😀"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("GBK"), std::string::npos);
+    RunResult site0 = run({"filter-list"});
+    EXPECT_EQ(site0.out.substr(site0.out.find("\n\n") + 2),
+              GbkToUtf8(IniReadText(DefaultRuleText(0), "普通信息"_gbk, "HTML", "")) + "\n");
 }
 
 TEST_F(LanxiTool, CutAndFilterWorkOnGbkFiles) {
