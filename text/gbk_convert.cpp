@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <map>
+#include <memory>
 
 namespace lanxi {
 namespace {
@@ -16,6 +18,7 @@ public:
         }
     }
     Converter(const Converter&) = delete;
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
     Converter& operator=(const Converter&) = delete;
 
     // Converts `in`; on an invalid or unconvertible sequence writes `replacement` and skips
@@ -77,7 +80,91 @@ size_t utf8SequenceLength(std::string_view s) {
     return n;
 }
 
+// The U+FFFD replacement character in GB18030.
+constexpr std::string_view kGb18030Replacement = "\x84\x31\xA4\x37";
+
+// Descriptors for charsets named at run time, kept per thread.
+const Converter* converterFor(const std::string& to, const std::string& from) {
+    thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<Converter>> cache;
+    auto& slot = cache[{to, from}];
+    if (!slot) {
+        slot = std::make_unique<Converter>(to.c_str(), from.c_str());
+    }
+    return slot->valid() ? slot.get() : nullptr;
+}
+
+size_t skipOne(std::string_view) {
+    return 1;
+}
+
 } // namespace
+
+std::optional<std::string> CharsetToGb18030(std::string_view bytes, std::string_view charset) {
+    const Converter* c = converterFor("GB18030", std::string(charset));
+    if (!c) {
+        return std::nullopt;
+    }
+    return c->convert(bytes, kGb18030Replacement, skipOne);
+}
+
+std::optional<std::string> Gb18030ToCharset(std::string_view text, std::string_view charset) {
+    const Converter* c = converterFor(std::string(charset), "GB18030");
+    if (!c) {
+        return std::nullopt;
+    }
+    bool lossy = false;
+    std::string out = c->convert(text, "?", skipOne, &lossy);
+    if (lossy) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+bool CharsetKnown(std::string_view charset) {
+    return !charset.empty() && converterFor("GB18030", std::string(charset)) &&
+           converterFor(std::string(charset), "GB18030");
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    size_t i = 0;
+    const size_t n = bytes.size();
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF; // the allowed range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            lo = b == 0xE0 ? 0xA0 : 0x80;
+            hi = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            lo = b == 0xF0 ? 0x90 : 0x80;
+            hi = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + len > n) {
+            return false;
+        }
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        if (second < lo || second > hi) {
+            return false;
+        }
+        for (size_t k = 2; k < len; ++k) {
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += len;
+    }
+    return true;
+}
 
 std::string Utf8ToGbk(std::string_view utf8) {
     thread_local const Converter converter("GBK", "UTF-8");

@@ -15,6 +15,17 @@ std::string GbkToUtf8(std::string_view gbk);
 // texts that must be kept exactly.
 std::optional<std::string> GbkToUtf8Exact(std::string_view gbk);
 
+// Any character set iconv knows by `charset` ("UTF-8", "Big5", "GB18030", ...) to the
+// program's text. Bytes that do not convert become U+FFFD; an unknown charset gives nullopt.
+std::optional<std::string> CharsetToGb18030(std::string_view bytes, std::string_view charset);
+// The program's text to `charset`; nullopt when the charset is unknown or a character has
+// no form in it.
+std::optional<std::string> Gb18030ToCharset(std::string_view text, std::string_view charset);
+// Whether iconv can convert from and to `charset`.
+bool CharsetKnown(std::string_view charset);
+// Well-formed UTF-8: no overlong forms, surrogates or code points beyond U+10FFFF.
+bool IsValidUtf8(std::string_view bytes);
+
 namespace literals {
 // "读取"_gbk: a UTF-8 source literal as GBK bytes.
 inline std::string operator""_gbk(const char* s, size_t n) {

@@ -211,3 +211,48 @@ TEST(ReplaceEach, ReplacesEveryListedTextIgnoringCase) {
 }
 
 } // namespace
+
+TEST(CharsetConversion, AnyKnownCharsetComesInAsGb18030AndGoesBack) {
+    // "雪夜𠀀😀": 𠀀 and 😀 have no GBK form and four-byte GB18030 ones.
+    const std::string utf8 = "\xE9\x9B\xAA\xE5\xA4\x9C\xF0\xA0\x80\x80\xF0\x9F\x98\x80";
+    const auto gb = CharsetToGb18030(utf8, "UTF-8");
+    ASSERT_TRUE(gb);
+    EXPECT_EQ(gb->substr(0, 4), "雪夜"_gbk);
+    EXPECT_EQ(gb->size(), 12u);
+    EXPECT_EQ(Gb18030ToCharset(*gb, "UTF-8"), utf8);
+    EXPECT_EQ(Gb18030ToCharset("雪"_gbk, "Big5").value_or("").size(), 2u);
+    EXPECT_FALSE(Gb18030ToCharset(*gb, "Big5")) << "😀 has no Big5 form";
+
+    // A broken byte becomes U+FFFD and the text after it survives.
+    EXPECT_EQ(CharsetToGb18030("a\xFF"
+                               "b",
+                               "UTF-8"),
+              std::string("a\x84\x31\xA4\x37"
+                          "b"));
+    EXPECT_FALSE(CharsetToGb18030("x", "NO-SUCH-CHARSET"));
+    EXPECT_TRUE(CharsetKnown("utf-8"));
+    EXPECT_TRUE(CharsetKnown("BIG5"));
+    EXPECT_FALSE(CharsetKnown("NO-SUCH-CHARSET"));
+    EXPECT_FALSE(CharsetKnown(""));
+}
+
+TEST(CharsetConversion, ValidUtf8IsToldFromOtherBytes) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", true},
+        {"plain ascii", true},
+        {"\xE9\x9B\xAA", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xD1\xA9", true}, // "雪" in GBK happens to be a valid two-byte form
+        {"\xD1\xA9\xD2\xB9", true},
+        {"\xB5\xDA\xD2\xBB", false}, // "第一" in GBK
+        {"\xC0\xAF", false},         // overlong
+        {"\xED\xA0\x80", false},     // a surrogate
+        {"\xF4\x90\x80\x80", false}, // beyond U+10FFFF
+        {"\xE9\x9B", false},         // cut short
+        {"\x80", false},
+    };
+    for (const auto& [bytes, valid] : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+        EXPECT_EQ(IsValidUtf8(bytes), valid);
+    }
+}
