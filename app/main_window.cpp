@@ -101,6 +101,12 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
     background_.set(QPixmap(QStringLiteral(":/art/main_background.png")));
     SetUpChrome();
     ui_->编辑框2->setPlainText(kHelpText);
+    // The panel's lists are narrow: a smaller face lets "文本颜色" and "淡蓝风格" show whole.
+    for (QComboBox* list : {ui_->组合框1, ui_->组合框2}) {
+        QFont small = list->font();
+        small.setPixelSize(11);
+        list->setFont(small);
+    }
     时钟1_ = new QTimer(this);
     HandControlsToReader();
     SetUpReaderKeys();
@@ -191,6 +197,8 @@ void MainWindow::ShowBookInformation(const std::string& bookPageAddress, int sit
             }
         });
         bookWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        // Over the reader rather than wherever the desktop would put it.
+        bookWindow_->move(geometry().center() - bookWindow_->rect().center());
     }
     bookWindow_->ShowBookInformation(bookPageAddress, site);
 }
@@ -499,7 +507,8 @@ void MainWindow::PageReadingPane(bool up) {
 void MainWindow::OpenGiven(const QString& addressOrFile) {
     if (addressOrFile.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
         addressOrFile.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
-        ReadAddress(ToGbk(addressOrFile), 0);
+        const std::string address = ToGbk(addressOrFile);
+        ReadAddress(address, SiteOfAddress(address).value_or(0));
     } else {
         OpenLocalText(reader_, addressOrFile);
     }
@@ -618,7 +627,7 @@ void MainWindow::ShowMainMenu(bool showOpenItem) {
 
 void MainWindow::ConnectControls() {
     connect(ui_->菜单退出, &QAction::triggered, this, &QWidget::close);
-    connect(ui_->读取, &QPushButton::clicked, this, [this] { ReadAddressBox(reader_); });
+    connect(ui_->读取, &QPushButton::clicked, this, [this] { ReadTypedAddress(reader_); });
     connect(ui_->下一章, &QPushButton::clicked, this, [this] { ReadNextChapter(reader_); });
     connect(ui_->上一章, &QPushButton::clicked, this, [this] { ReadPreviousChapter(reader_); });
     connect(ui_->菜单打开网络地址, &QAction::triggered, this,

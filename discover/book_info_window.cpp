@@ -7,6 +7,7 @@
 #include "platform/threads.h"
 #include "platform/window_thread_ui.h"
 #include "reader/reader_commands.h"
+#include "rules/site_page.h"
 #include "text/gbk_text.h"
 #include "ui/button_skin.h"
 
@@ -98,13 +99,15 @@ void BookInfoWindow::ShowBookInformation(const std::string& url, int site) {
     activateWindow();
 
     const BookPageRules rules = ReadBookPageRules(site);
+    const PageCharset charset = ReadPageCharset(site);
+    charset_ = charset;
     const std::string address = CompleteSiteAddress(url, rules.siteBase);
     // A worker rather than a waiting fetch: no event loop runs inside this call, so a second
     // call while the first page is on its way only has to drop the first result.
     PrepareWindowThreadPosting();
     QPointer<BookInfoWindow> self(this);
-    const bool started = StartDetachedThread([self, request, rules, address] {
-        const BookInfo book = ParseBookPage(FetchPage(address).text, rules);
+    const bool started = StartDetachedThread([self, request, rules, charset, address] {
+        const BookInfo book = ParseBookPage(FetchSitePage(address, charset).text, rules);
         PostToWindowThread([self, request, book] {
             if (self) {
                 self->bookArrived(request, book);
@@ -132,7 +135,7 @@ void BookInfoWindow::bookArrived(unsigned request, const BookInfo& book) {
     if (gbk::find(book.coverUrl, "noimg.gif", 1, true) == gbk::kNotFound) {
         ui_->标签8->setText(kCoverBusyText);
         HttpRequest cover;
-        cover.url = book.coverUrl;
+        cover.url = SiteRequestAddress(book.coverUrl, charset_);
         QPointer<BookInfoWindow> self(this);
         const bool started = StartDetachedThread([self, request, cover] {
             const std::string body = HttpFetch(cover);

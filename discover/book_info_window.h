@@ -1,5 +1,6 @@
 #pragma once
 #include "reader/book_info.h"
+#include "rules/site_page.h"
 
 #include <QWidget>
 
@@ -45,6 +46,7 @@ private:
     std::function<void()> hideOthers_;
     BookInfo BookWindowRecord_;
     int site_ = 0;
+    PageCharset charset_;  // the book's site's, for the cover's address
     unsigned request_ = 0; // the ShowBookInformation whose results are still wanted
 };
 

@@ -2,6 +2,7 @@
 
 #include "net/url.h"
 #include "rules/extraction.h"
+#include "rules/site_page.h"
 #include "rules/site_rules.h"
 #include "text/gbk_convert.h"
 #include "text/gbk_text.h"
@@ -89,7 +90,7 @@ BookPageResult ScrapeBookPage(std::string_view url, int site) {
     const BookPageRules rules = ReadBookPageRules(site);
     BookPageResult r;
     r.address = CompleteSiteAddress(url, rules.siteBase);
-    const FetchPageResult page = FetchPage(r.address);
+    const FetchPageResult page = FetchSitePage(r.address, site);
     r.error = page.error;
     r.book = ParseBookPage(page.text, rules);
     return r;

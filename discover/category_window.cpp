@@ -1,11 +1,12 @@
 #include "discover/category_window.h"
 
 #include "discover/category_page.h"
-#include "net/http_fetch_ui.h"
 #include "net/url.h"
 #include "platform/control_text_ui.h"
 #include "platform/event_wait_ui.h"
 #include "reader/reader_commands.h"
+#include "rules/site_page_ui.h"
+#include "rules/site_rules.h"
 #include "text/gbk_convert.h"
 #include "ui/window_chrome.h"
 #include "ui_category_window.h"
@@ -164,7 +165,9 @@ void CategoryWindow::LoadCategoryPage(int page) {
         return;
     }
     const CategoryRules rules = ReadCategoryRules();
-    const std::string text = FetchPageTextWaiting(CategoryAddress(rules, CategoryId_, page));
+    // The browser reads site 0's listing whatever site is being read.
+    const std::string text =
+        FetchSitePageWaiting(CategoryAddress(rules, CategoryId_, page), kSiteRdzw);
     if (!self) {
         return;
     }

@@ -32,6 +32,27 @@ std::string EncodeKeyword(std::string_view gbk) {
     return out;
 }
 
+std::string EncodeSiteKeyword(std::string_view text, const PageCharset& charset) {
+    const std::string bytes = ToSiteCharset(text, charset);
+    if (bytes == text) {
+        return EncodeKeyword(text);
+    }
+    // Bytes of another charset: no GBK character walk, every byte stands alone.
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 SearchRules ReadSearchRules(int site) {
     const std::string section = "搜索书籍"_gbk;
     SearchRules r;

@@ -1,6 +1,8 @@
 #pragma once
 // A site's search: the keyword as the site's address wants it, the search address of a page,
 // and a result page taken apart into rows (ten columns) and its page numbers.
+#include "rules/site_page.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,9 @@ namespace lanxi {
 // blank is %20). Both bytes of a two-byte character are encoded, also a second byte that
 // looks like a letter.
 std::string EncodeKeyword(std::string_view gbk);
+// The keyword in the site's charset (UTF-8 with 自动) encoded the same way; the GBK family
+// gives exactly EncodeKeyword's bytes.
+std::string EncodeSiteKeyword(std::string_view text, const PageCharset& charset);
 
 // Everything a search is made with, taken from the rule files in one step.
 struct SearchRules {

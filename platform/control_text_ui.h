@@ -1,6 +1,7 @@
 #pragma once
-// Controls hold GBK texts as the reading code sees them: tags (invisible texts that carry
-// state between handlers) and captions, converted at this one edge.
+// Controls hold the program's texts (GB18030, see text/gbk_convert.h) as the reading code sees
+// them: tags (invisible texts that carry state between handlers) and captions, converted at
+// this one edge.
 #include <QString>
 #include <string>
 #include <string_view>

@@ -1,6 +1,5 @@
 #include "reader/chapter_ui.h"
 
-#include "net/http_fetch_ui.h"
 #include "net/url.h"
 #include "platform/control_text_ui.h"
 #include "platform/dialogs_ui.h"
@@ -13,6 +12,7 @@
 #include "reader/embedded_page.h"
 #include "reader/local_text_ui.h"
 #include "rules/extraction.h"
+#include "rules/site_page_ui.h"
 #include "rules/site_rules.h"
 #include "text/gbk_convert.h"
 #include "text/gbk_text.h"
@@ -90,9 +90,10 @@ void ReadChapter(ReaderContext& reader, std::string& address) {
     ui.readingPane->setPlainText(kReadingText);
 
     const ChapterRules rules = ReadChapterRules(state.currentSiteIndex);
+    const PageCharset charset = ReadPageCharset(state.currentSiteIndex);
     address = CompleteSiteAddress(address, rules.siteBase);
     WaitProcessingMessages(1);
-    const std::string page = FetchPageTextWaiting(address);
+    const std::string page = FetchSitePageWaiting(address, charset);
     WaitProcessingMessages(1);
 
     const ChapterPage chapter = ParseChapterPage(page, rules, address);
@@ -184,7 +185,16 @@ void OpenNetworkAddress(ReaderContext& reader) {
     // Into the box as every other read does, so 读取目录 and a restart see this address.
     reader.controls.addressBox->setText(*entered);
     std::string address = ToGbk(*entered);
+    reader.reading.currentSiteIndex =
+        SiteOfAddress(address).value_or(reader.reading.currentSiteIndex);
     ReadChapter(reader, address);
+}
+
+void ReadTypedAddress(ReaderContext& reader) {
+    const std::string address = ToGbk(reader.controls.addressBox->text());
+    reader.reading.currentSiteIndex =
+        SiteOfAddress(address).value_or(reader.reading.currentSiteIndex);
+    ReadAddressBox(reader);
 }
 
 void OpenDirectoryChapter(ReaderContext& reader) {
@@ -196,6 +206,8 @@ void OpenDirectoryChapter(ReaderContext& reader) {
     const long long number = item->data(0, Qt::UserRole).toLongLong();
     std::string address = ChapterAddressFromTemplate(Tag(ui.directoryTree), number);
     ui.addressBox->setText(FromGbk(address));
+    // The tree may list another site's book than the chapter read last.
+    reader.reading.currentSiteIndex = reader.reading.directorySite;
     ReadChapter(reader, address);
 }
 

@@ -1,10 +1,10 @@
 #include "reader/directory_ui.h"
 
-#include "net/http_fetch_ui.h"
 #include "platform/control_text_ui.h"
 #include "platform/event_wait_ui.h"
 #include "reader/directory.h"
 #include "reader/directory_panel_ui.h"
+#include "rules/site_page_ui.h"
 #include "rules/site_rules.h"
 #include "text/gbk_text.h"
 
@@ -50,9 +50,10 @@ void loadDirectory(ReaderContext& reader, const std::string& address, bool fallb
     // another site's rules or open a chapter of another site.
     const int site = state.currentSiteIndex;
     const DirectoryRules rules = ReadDirectoryRules(site);
+    const PageCharset charset = ReadPageCharset(site);
     const std::string pageAddress = DirectoryPageAddress(address, site, rules.siteBase);
     ProcessPendingMessages();
-    const std::string page = FetchPageTextWaiting(pageAddress);
+    const std::string page = FetchSitePageWaiting(pageAddress, charset);
     ProcessPendingMessages();
     const DirectoryListing listing = ParseDirectoryPage(page, rules, pageAddress, site);
 
@@ -68,6 +69,7 @@ void loadDirectory(ReaderContext& reader, const std::string& address, bool fallb
     }
 
     SetTag(ui.directoryTree, listing.chapterTemplate);
+    state.directorySite = site;
     state.workingBook.bookId = listing.bookId;
     const size_t n = listing.entries.size();
     // Items join the tree in batches, and the window catches up whenever the percentage

@@ -9,6 +9,7 @@ namespace lanxi {
 
 struct ReadingState {
     int currentSiteIndex = 0;   // the site whose rules read the current chapter
+    int directorySite = 0;      // the site of the book whose chapters the tree lists
     BookInfo workingBook;       // the shared working record; each operation fills its fields
     std::string chapterContent; // cleaned text of the last chapter read
     std::string urlBookId;      // last folder name of the current chapter's address

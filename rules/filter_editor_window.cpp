@@ -8,7 +8,10 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
+
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace lanxi {
 
@@ -30,6 +33,7 @@ FilterEditorWindow::FilterEditorWindow(FilterEditorState& state, QWidget* owner,
     setWindowTitle(QStringLiteral("阅读设置  -  岚溪小说阅读器"));
     setFixedSize(380, 250);
     StyleTitleBar(ui_->标题栏);
+    WidenHintBlanks();
     AttachTitleBar(ui_->标题栏, TitleBarKind::SecondaryWindow);
 
     // What the window does when it is created: site 0 and its list.
@@ -47,6 +51,32 @@ FilterEditorWindow::FilterEditorWindow(FilterEditorState& state, QWidget* owner,
 }
 
 FilterEditorWindow::~FilterEditorWindow() = default;
+
+// The site box stands in the run of blanks of the hint. Narrow blanks of the font in use
+// would leave the words after them under the box, so the run is drawn with en spaces, as
+// many as span the box.
+void FilterEditorWindow::WidenHintBlanks() {
+    QLabel* hint = ui_->标签1;
+    QFont font = hint->font();
+    font.setPixelSize(12);
+    hint->setFont(font);
+    const QString text = hint->text();
+    const qsizetype first = text.indexOf(QLatin1Char(' '));
+    if (first < 0) {
+        return;
+    }
+    qsizetype last = first;
+    while (last < text.size() && text[last] == QLatin1Char(' ')) {
+        ++last;
+    }
+    const QFontMetrics metrics(font);
+    const QChar enSpace(0x2002);
+    const int runStart = hint->x() + metrics.horizontalAdvance(text.left(first));
+    const int wanted = ui_->组合框1->geometry().right() + 4 - runStart;
+    const int each = std::max(1, metrics.horizontalAdvance(enSpace));
+    const int count = std::max(static_cast<int>(last - first), (wanted + each - 1) / each);
+    hint->setText(text.left(first) + QString(count, enSpace) + text.mid(last));
+}
 
 void FilterEditorWindow::LoadFilterList() {
     shownSite_ = ui_->组合框1->currentIndex();

@@ -43,6 +43,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void WidenHintBlanks();
     void MarkEdited();
     void SwitchSite();
 

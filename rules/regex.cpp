@@ -183,10 +183,8 @@ public:
 
 private:
     void advanceTo(size_t offset) {
-        while (at_ < offset) {
-            // A lead byte at the very end has no second byte: the text ends there.
-            at_ = std::min(at_ + (gbk::isLeadByte(static_cast<unsigned char>(text_[at_])) ? 2 : 1),
-                           text_.size());
+        while (at_ < offset && at_ < text_.size()) {
+            at_ += gbk::characterWidth(text_, at_);
         }
     }
     std::string_view text_;

@@ -107,4 +107,13 @@ BookPageAddress BookPageUrl(std::string_view bookId, std::string_view siteText, 
     return a;
 }
 
+std::optional<int> SiteOfAddress(std::string_view address) {
+    if (gbk::find(address, "http://", 1, true) != 1 &&
+        gbk::find(address, "https://", 1, true) != 1) {
+        return std::nullopt;
+    }
+    return gbk::find(address, "kanshuzhan", 1, true) != gbk::kNotFound ? kSiteKanshuzhan
+                                                                       : kSiteRdzw;
+}
+
 } // namespace lanxi

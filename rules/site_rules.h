@@ -2,6 +2,7 @@
 // Per-site rule files: INI files in GBK under <program directory>/data, one per site,
 // written from the built-in defaults when missing and read fresh on every access.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,10 @@ struct BookPageAddress {
 // Book information page address. `siteText` holds a site number; the base address is that
 // site's when siteGiven is set, else the current SiteBaseAddress.
 BookPageAddress BookPageUrl(std::string_view bookId, std::string_view siteText, bool siteGiven);
+
+// The site an address the user gives belongs to: 1 when an absolute http(s) address names
+// "kanshuzhan" (ASCII case ignored), as a bookmark's site is told; 0 for another absolute
+// address; nullopt for a relative one, which keeps the site being read.
+std::optional<int> SiteOfAddress(std::string_view address);
 
 } // namespace lanxi

@@ -2,12 +2,12 @@
 
 #include "discover/book_page_ui.h"
 #include "discover/search_page.h"
-#include "net/http_fetch_ui.h"
 #include "platform/control_text_ui.h"
 #include "platform/dialogs_ui.h"
 #include "platform/event_wait_ui.h"
 #include "platform/window_thread_ui.h"
 #include "reader/reader_commands.h"
+#include "rules/site_page_ui.h"
 #include "rules/site_rules.h"
 #include "shelf/bookshelf_store.h"
 #include "shelf/shelf_list.h"
@@ -201,7 +201,7 @@ void BookshelfWindow::StartSearch() {
     ui_->高级选择夹1->setCurrentIndex(1);
     ui_->藏书架->setText(kLoadCaption);
     ui_->透明标签2->clear();
-    searchKeyword_ = EncodeKeyword(ToGbk(ui_->编辑框1->text().trimmed()));
+    searchKeyword_ = ToGbk(ui_->编辑框1->text().trimmed());
     if (searchKeyword_.empty()) {
         AppDialogs().message(this, QStringLiteral("错误：请填写要搜索的文字!"), QString());
         ui_->编辑框1->setFocus();
@@ -228,8 +228,10 @@ void BookshelfWindow::SearchNovels(int page) {
                         : ui_->组合框1->currentIndex() == 1 ? SearchBy::Author
                                                             : SearchBy::Hero;
     const SearchRules rules = ReadSearchRules(site);
-    const std::string address = SearchAddress(rules, by, searchKeyword_, page);
-    const SearchPage result = ParseSearchPage(FetchPageTextWaiting(address), rules, site);
+    const PageCharset charset = ReadPageCharset(site);
+    const std::string address =
+        SearchAddress(rules, by, EncodeSiteKeyword(searchKeyword_, charset), page);
+    const SearchPage result = ParseSearchPage(FetchSitePageWaiting(address, charset), rules, site);
     searchCurrent_ = result.current;
     searchTotal_ = result.total;
     if (result.bookPage) {

@@ -84,8 +84,10 @@ private:
     QMenu* 右键菜单_ = nullptr;
     BookmarkRefresh refresh_;
     bool refreshing_ = false;
-    std::string searchKeyword_; // SearchKeyword: encoded, fixed when a search starts
-    int searchCurrent_ = 0;     // SearchPaging of the last result page
+    // SearchKeyword: the text, fixed when a search starts; each page encodes it in the
+    // charset of the site it asks.
+    std::string searchKeyword_;
+    int searchCurrent_ = 0; // SearchPaging of the last result page
     int searchTotal_ = 0;
     bool searching_ = false;
 };

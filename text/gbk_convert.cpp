@@ -167,17 +167,17 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
-    thread_local const Converter converter("GBK", "UTF-8");
+    thread_local const Converter converter("GB18030", "UTF-8");
     return converter.convert(utf8, "?", utf8SequenceLength);
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
-    thread_local const Converter converter("UTF-8", "GBK");
+    thread_local const Converter converter("UTF-8", "GB18030");
     return converter.convert(gbk, "\xEF\xBF\xBD", [](std::string_view) -> size_t { return 1; });
 }
 
 std::optional<std::string> GbkToUtf8Exact(std::string_view gbk) {
-    thread_local const Converter converter("UTF-8", "GBK");
+    thread_local const Converter converter("UTF-8", "GB18030");
     bool lossy = false;
     std::string utf8 = converter.convert(
         gbk, "\xEF\xBF\xBD", [](std::string_view) -> size_t { return 1; }, &lossy);

@@ -1,15 +1,17 @@
 #pragma once
-// Conversion between GBK (the program's text) and UTF-8 (sources, Qt, JSON, file names).
-// Conversion happens only where text leaves or enters the core.
+// Conversion between the program's text and UTF-8 (sources, Qt, JSON, file names). The
+// program's text is GB18030, whose two-byte part is GBK: the names say GBK because that is
+// what nearly every text holds, and a GBK text means the same read as GB18030. Conversion
+// happens only where text leaves or enters the core.
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace lanxi {
 
-// Characters GBK cannot hold become "?"; invalid UTF-8 bytes become "?".
+// Every Unicode character has a GB18030 form; invalid UTF-8 bytes become "?".
 std::string Utf8ToGbk(std::string_view utf8);
-// Bytes that are not valid GBK become U+FFFD.
+// Bytes that are not valid GB18030 become U+FFFD.
 std::string GbkToUtf8(std::string_view gbk);
 // nullopt when any byte sequence has no UTF-8 form (where GbkToUtf8 would put U+FFFD), for
 // texts that must be kept exactly.
@@ -27,7 +29,7 @@ bool CharsetKnown(std::string_view charset);
 bool IsValidUtf8(std::string_view bytes);
 
 namespace literals {
-// "读取"_gbk: a UTF-8 source literal as GBK bytes.
+// "读取"_gbk: a UTF-8 source literal as the program's text.
 inline std::string operator""_gbk(const char* s, size_t n) {
     return Utf8ToGbk({s, n});
 }

@@ -15,36 +15,38 @@ char foldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+bool isDigit(unsigned char b) {
+    return b >= '0' && b <= '9';
+}
+
+// A lead byte followed by a digit at `i`: one half of a four-byte sequence, if it has the other.
+bool isLeadAndDigit(std::string_view t, size_t i) {
+    return i + 1 < t.size() && isLeadByte(byteAt(t, i)) && isDigit(byteAt(t, i + 1));
+}
+
 bool hasAsciiLetter(std::string_view s) {
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (isLeadByte(byteAt(s, i))) {
-            ++i;
-        } else if (foldAscii(s[i]) >= 'a' && foldAscii(s[i]) <= 'z') {
+    for (size_t i = 0; i < s.size(); i += characterWidth(s, i)) {
+        if (foldAscii(s[i]) >= 'a' && foldAscii(s[i]) <= 'z') {
             return true;
         }
     }
     return false;
 }
 
-template <typename Convert> std::string mapSingleByteChars(std::string_view t, Convert convert) {
+// t with convert applied to the one-byte characters from the character start `from` on.
+template <typename Convert>
+std::string mapSingleByteChars(std::string_view t, Convert convert, size_t from = 0) {
     std::string out(t);
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (isLeadByte(static_cast<unsigned char>(out[i]))) {
-            ++i;
-        } else {
-            out[i] = convert(out[i]);
-        }
+    for (size_t i = from; i < t.size(); i += characterWidth(t, i)) {
+        out[i] = convert(out[i]);
     }
     return out;
 }
 
-std::string foldSingleByteChars(std::string_view t) {
+std::string foldSingleByteChars(std::string_view t, size_t from = 0) {
     // A lambda, not the function pointer, so the conversion is inlined into the loop.
-    return mapSingleByteChars(t, [](char c) { return foldAscii(c); });
-}
-
-size_t charWidth(std::string_view t, size_t i) {
-    return isLeadByte(byteAt(t, i)) ? 2 : 1;
+    return mapSingleByteChars(
+        t, [](char c) { return foldAscii(c); }, from);
 }
 
 // 0-based offset of the first exact match at a character start, scanning from the
@@ -59,7 +61,7 @@ size_t findExact(std::string_view t, std::string_view s, size_t start) {
             return hit;
         }
         while (boundary < hit) {
-            boundary += charWidth(t, boundary);
+            boundary += characterWidth(t, boundary);
         }
         if (boundary == hit) {
             return hit;
@@ -69,18 +71,18 @@ size_t findExact(std::string_view t, std::string_view s, size_t start) {
 }
 
 // Searches t from the character start `start` onwards, exactly or ignoring ASCII case.
-// Folding keeps every byte offset, so offsets in the folded copy are offsets in t.
+// Folding keeps every byte offset and every character's width, so offsets in the folded copy
+// are offsets in t.
 class Searcher {
 public:
-    Searcher(std::string_view t, std::string_view s, size_t start, bool ignoreCase)
-        : start_(start) {
+    Searcher(std::string_view t, std::string_view s, size_t start, bool ignoreCase) {
         if (ignoreCase && hasAsciiLetter(s)) {
-            foldedText_ = foldSingleByteChars(t.substr(start));
+            foldedText_ = foldSingleByteChars(t, start);
             foldedNeedle_ = foldSingleByteChars(s);
             text_ = foldedText_;
             needle_ = foldedNeedle_;
         } else {
-            text_ = t.substr(start);
+            text_ = t;
             needle_ = s;
         }
     }
@@ -88,47 +90,59 @@ public:
     Searcher(const Searcher&) = delete;
     Searcher& operator=(const Searcher&) = delete;
 
-    // The next match at or after `from` (an offset in t), or npos.
-    size_t next(size_t from) const {
-        size_t hit = findExact(text_, needle_, from - start_);
-        return hit == std::string_view::npos ? hit : hit + start_;
-    }
+    // The next match at or after the character start `from` (not before `start`), or npos.
+    size_t next(size_t from) const { return findExact(text_, needle_, from); }
 
 private:
-    size_t start_;
     std::string foldedText_;
     std::string foldedNeedle_;
     std::string_view text_;
     std::string_view needle_;
 };
 
-// Where the search goes on after a match at `hit`: the next character start. A find text that
-// ends in a lone lead byte (a hand-edited rule value) takes the byte after it as its second
-// byte, so the match ends inside a character.
+// Where the search goes on after a match of s at `hit`: the first character start at or after
+// its end. A find text that ends in a lone lead byte (a hand-edited rule value) may have that
+// byte take the one after the match as its second byte, so the match ends inside a character.
 size_t resumeAfter(std::string_view t, std::string_view s, size_t hit) {
-    const size_t end = hit + s.size();
-    const bool endsInLoneLead =
-        isLeadByte(byteAt(s, s.size() - 1)) && isCharacterStart(s, s.size() - 1);
-    return endsInLoneLead && end < t.size() ? end + 1 : end;
-}
-
-size_t findFrom(std::string_view t, std::string_view s, size_t start, bool ignoreCase) {
-    return Searcher(t, s, start, ignoreCase).next(start);
+    size_t at = hit;
+    while (at < hit + s.size()) {
+        at += characterWidth(t, at);
+    }
+    return at;
 }
 
 } // namespace
+
+size_t characterWidth(std::string_view t, size_t i) {
+    if (!isLeadByte(byteAt(t, i)) || i + 1 >= t.size()) {
+        return 1;
+    }
+    const unsigned char next = byteAt(t, i + 1);
+    if (next >= 0x40 && next <= 0xFE && next != 0x7F) {
+        return 2;
+    }
+    // A lead and a digit are a pair only beside another such pair, as the first or the second
+    // half of a four-byte sequence; the position alone decides, so every walk agrees.
+    if (isDigit(next) && (isLeadAndDigit(t, i + 2) || (i >= 2 && isLeadAndDigit(t, i - 2)))) {
+        return 2;
+    }
+    return 1;
+}
 
 bool isCharacterStart(std::string_view t, size_t offset) {
     if (offset == 0 || offset >= t.size()) {
         return true;
     }
-    // A byte below 0x80 always ends a character, and from there on every byte of 0x80 or more
-    // begins a pair, so only the bytes back to the nearest low byte need looking at.
-    size_t high = 0;
-    while (high < offset && static_cast<unsigned char>(t[offset - 1 - high]) >= 0x80) {
-        ++high;
+    // A byte that is no lead byte ends a character (its own or a pair's), so the walk starts
+    // after the nearest one and only crosses the lead bytes before the offset.
+    size_t at = offset;
+    while (at > 0 && isLeadByte(byteAt(t, at - 1))) {
+        --at;
     }
-    return high % 2 == 0;
+    while (at < offset) {
+        at += characterWidth(t, at);
+    }
+    return at == offset;
 }
 
 Pos length(std::string_view t) {
@@ -145,7 +159,8 @@ Pos find(std::string_view t, std::string_view s, Pos from, bool ignoreCase) {
     if (s.empty()) {
         return 1;
     }
-    size_t hit = findFrom(t, s, static_cast<size_t>(from - 1), ignoreCase);
+    const size_t start = static_cast<size_t>(from - 1);
+    size_t hit = Searcher(t, s, start, ignoreCase).next(start);
     return hit == std::string_view::npos ? kNotFound : static_cast<Pos>(hit) + 1;
 }
 
@@ -154,14 +169,15 @@ Pos findLast(std::string_view t, std::string_view s, bool ignoreCase) {
         return t.empty() ? kNotFound : 1;
     }
     Pos last = kNotFound;
+    const Searcher searcher(t, s, 0, ignoreCase);
     size_t start = 0;
     while (start < t.size()) {
-        size_t hit = findFrom(t, s, start, ignoreCase);
+        size_t hit = searcher.next(start);
         if (hit == std::string_view::npos) {
             break;
         }
         last = static_cast<Pos>(hit) + 1;
-        start = hit + charWidth(t, hit);
+        start = hit + characterWidth(t, hit);
     }
     return last;
 }
@@ -276,6 +292,9 @@ std::string toFullWidth(std::string_view t) {
         }
         unsigned char b = byteAt(t, i);
         if (isLeadByte(b)) {
+            // A pair is copied. After a damaged lead byte the next byte is copied as it is, too:
+            // made full-width it would become that lead's second byte and shift every
+            // character after it.
             buf[w++] = t[i];
             if (i + 1 < t.size()) {
                 buf[w++] = t[++i];

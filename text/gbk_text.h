@@ -1,8 +1,11 @@
 #pragma once
-// Byte-oriented GBK text primitives. A text is a std::string of GBK bytes; lengths and
-// positions count bytes, positions are 1-based and a failed search gives -1. A byte of
-// 0x80 or more starts a two-byte character, and searches only match at character starts,
-// so a marker is never found inside a Chinese character. Case folding is ASCII only.
+// Byte-oriented text primitives. A text is a std::string of GB18030 bytes (GBK being its
+// two-byte part); lengths and positions count bytes, positions are 1-based and a failed search
+// gives -1. Characters are walked as one or two bytes (characterWidth), and searches only match
+// at character starts, so a marker is never found inside a Chinese character. A four-byte
+// character (lead, digit, lead, digit) walks as two two-byte characters: no marker ends on a
+// digit second byte, so nothing here needs to know it is one character. Case folding is ASCII
+// only.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +15,15 @@ namespace lanxi::gbk {
 using Pos = long long;
 constexpr Pos kNotFound = -1;
 
+// A byte that may begin a two-byte character (0x80 and 0xFF never do).
 inline bool isLeadByte(unsigned char b) {
-    return b >= 0x80;
+    return b >= 0x81 && b <= 0xFE;
 }
+
+// Bytes (1 or 2) of the character that starts at byte `i` of t. A lead byte takes the next
+// byte only when that byte can follow it: 0x40..0xFE except 0x7F, or a digit of a four-byte
+// sequence. A damaged lead byte before "<" is a character of its own and leaves the "<" be.
+size_t characterWidth(std::string_view t, size_t i);
 
 // Whether byte offset `offset` (0-based) starts a character of `t`.
 bool isCharacterStart(std::string_view t, size_t offset);

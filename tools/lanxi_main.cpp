@@ -15,6 +15,7 @@
 #include "rules/extraction.h"
 #include "rules/filter_list.h"
 #include "rules/regex.h"
+#include "rules/site_page.h"
 #include "rules/site_rules.h"
 #include "shelf/add_bookmark.h"
 #include "shelf/bookmark_refresh.h"
@@ -181,6 +182,17 @@ bool fetchFailed(HttpError error, const std::string& address, Failure& failure) 
     return true;
 }
 
+// The site's page charset; a name the converter does not know is read as GBK, and said so.
+PageCharset siteCharset(int site) {
+    const PageCharset charset = ReadPageCharset(site);
+    if (charset.unknown) {
+        std::cerr << "lanxi: note: the rule file of site " << site
+                  << " names a page charset this system does not know (" << GbkToUtf8(charset.name)
+                  << "); its pages are read as GBK\n";
+    }
+    return charset;
+}
+
 void printGbk(std::string_view gbk) {
     std::cout << GbkToUtf8(gbk);
 }
@@ -326,7 +338,7 @@ int runFilterList(const Command& c, Failure& failure) {
     if (given) {
         const std::string gbk = Utf8ToGbk(*given);
         if (GbkToUtf8Exact(gbk) != *given) {
-            failure = {kInputError, "the list holds characters GBK cannot store"};
+            failure = {kInputError, "the list is not valid UTF-8"};
             return failure.code;
         }
         if (!WriteFilterList(site, gbk)) {
@@ -349,7 +361,7 @@ int runChapter(const Command& c, Failure& failure) {
     }
     const ChapterRules rules = ReadChapterRules(site);
     const std::string address = CompleteSiteAddress(Utf8ToGbk(c.positional[0]), rules.siteBase);
-    const FetchPageResult page = FetchPage(address);
+    const FetchPageResult page = FetchSitePage(address, siteCharset(site));
     if (fetchFailed(page.error, address, failure)) {
         return failure.code;
     }
@@ -381,7 +393,7 @@ int runDirectory(const Command& c, Failure& failure) {
     const DirectoryRules rules = ReadDirectoryRules(site);
     const std::string address =
         DirectoryPageAddress(Utf8ToGbk(c.positional[0]), site, rules.siteBase);
-    const FetchPageResult page = FetchPage(address);
+    const FetchPageResult page = FetchSitePage(address, siteCharset(site));
     if (fetchFailed(page.error, address, failure)) {
         return failure.code;
     }
@@ -517,14 +529,16 @@ int runSearch(const Command& c, Failure& failure) {
         }
         pageNumber = *number;
     }
-    const std::string keyword = EncodeKeyword(Utf8ToGbk(c.positional[0]));
-    if (keyword.empty()) {
+    const std::string text = Utf8ToGbk(c.positional[0]);
+    if (text.empty()) {
         failure = {kUsageError, "search needs a keyword that is not blank"};
         return failure.code;
     }
     const SearchRules rules = ReadSearchRules(site);
-    const std::string address = SearchAddress(rules, by, keyword, pageNumber);
-    const FetchPageResult page = FetchPage(address);
+    const PageCharset charset = siteCharset(site);
+    const std::string address =
+        SearchAddress(rules, by, EncodeSiteKeyword(text, charset), pageNumber);
+    const FetchPageResult page = FetchSitePage(address, charset);
     if (fetchFailed(page.error, address, failure)) {
         return failure.code;
     }
@@ -584,7 +598,7 @@ int runCategory(const Command& c, Failure& failure) {
     }
     const CategoryRules rules = ReadCategoryRules();
     const std::string address = CategoryAddress(rules, *category, pageNumber);
-    const FetchPageResult page = FetchPage(address);
+    const FetchPageResult page = FetchSitePage(address, siteCharset(kSiteRdzw));
     if (fetchFailed(page.error, address, failure)) {
         return failure.code;
     }
@@ -851,7 +865,7 @@ int runShelfAdd(const Command& c, Failure& failure) {
     }
     const ChapterRules rules = ReadChapterRules(site);
     const std::string address = CompleteSiteAddress(given, rules.siteBase);
-    const FetchPageResult page = FetchPage(address);
+    const FetchPageResult page = FetchSitePage(address, siteCharset(site));
     if (fetchFailed(page.error, address, failure)) {
         return failure.code;
     }

@@ -462,6 +462,36 @@ TEST(DemoSiteOptions, ANewerVersionOffersTheSignedArchive) {
     }
 }
 
+TEST_F(DemoSitePages, TwinsServeTheSamePagesInUtf8NamingTheirCharset) {
+    struct Case {
+        std::string host, path, contentType, declaration, text;
+    } cases[] = {
+        {"utf8.kanshuzhan.localhost", "/files/article/html/3/3456/34560002.html",
+         "text/html; charset=utf-8", "content=\"text/html; charset=utf-8\"",
+         "石上刻着𠀀与𪚥两个字，旁边画了一个😀。"},
+        {"utf8.kanshuzhan.localhost", "/files/article/html/0/96/", "text/html",
+         "<meta charset=\"utf-8\" />", "第5章 𪚥"},
+        {"utf8.kanshuzhan.localhost", "/bookinfo/4/4321.html", "text/html; charset=utf-8",
+         "charset=utf-8", "作&nbsp;&nbsp;&nbsp; 者：北辰𪚥</td>"},
+        {"utf8.kanshuzhan.localhost",
+         "/modules/article/search.php?searchtype=articlename&searchkey=%F0%A0%80%80",
+         "text/html; charset=utf-8", "charset=utf-8", ">灯下𠀀旧事</a>"},
+        {"utf8.rdzw.localhost", "/Book/ShowBookList.aspx?tclassid=3&page=1",
+         "text/html; charset=utf-8", "charset=utf-8", "星河𠀀长歌"},
+        {"utf8.rdzw.localhost", "/Html/Book/2/2445/24450001.shtml", "text/html; charset=utf-8",
+         "charset=utf-8", "竹林😀听雨"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host + c.path);
+        const Fetched page = get(c.host, c.path);
+        EXPECT_EQ(page.status, 200);
+        EXPECT_EQ(Header(page, "Content-Type"), c.contentType);
+        EXPECT_TRUE(IsValidUtf8(page.body));
+        EXPECT_TRUE(Contains(page.body.substr(0, 200), c.declaration));
+        EXPECT_TRUE(Contains(page.body, c.text)) << page.body.substr(0, 2000);
+    }
+}
+
 TEST_F(DemoSitePages, UnknownAddressesAnswerNotFound) {
     struct Case {
         std::string host, path;

@@ -1,6 +1,7 @@
 #include "reader/local_text.h"
 #include "support/temp_home.h"
 #include "text/gbk_convert.h"
+#include "text/gbk_text.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,36 @@ TEST(LocalText, LoadsAsFullWidthUpToTheFirstNul) {
     EXPECT_EQ(LoadLocalText(home.root() / "a.txt"),
               "\xA3\xC1\xA3\xE2\xA1\xA1\xA3\xB1\xA1\xAB\r\n\xD6\xD0");
     EXPECT_EQ(LoadLocalText(home.root() / "missing.txt"), "");
+}
+
+TEST(LocalText, UnicodeFilesComeInAsTheProgramsTextAndOthersAsGbk) {
+    // "第一章 A" and "雪" are GBK; 😀 is four bytes in GB18030.
+    const std::string utf8 = "第一章 A\r\n雪\xF0\x9F\x98\x80";
+    const std::string text = Utf8ToGbk(utf8);
+    const std::string utf16le = Gb18030ToCharset(text, "UTF-16LE").value();
+    const std::string utf16be = Gb18030ToCharset(text, "UTF-16BE").value();
+    const std::string gbk = "第一章 A\r\n雪"_gbk;
+    struct Case {
+        const char* name;
+        std::string bytes, expected;
+    } cases[] = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8, text},
+        {"UTF-8 without one", utf8, text},
+        {"UTF-16 LE", "\xFF\xFE" + utf16le, text},
+        {"UTF-16 BE", "\xFE\xFF" + utf16be, text},
+        {"GBK", gbk, gbk},
+        {"GBK that could pass for UTF-8 only in part", gbk + "\xD1\xA9", gbk + "\xD1\xA9"},
+        {"plain ASCII", "abc", "abc"},
+        {"only a mark", "\xEF\xBB\xBF", ""},
+        // The NUL that ends the text is a character of the file, not a byte of UTF-16.
+        {"UTF-16 up to its NUL", "\xFF\xFE" + std::string("a\0b\0\0\0c\0", 8), "ab"},
+    };
+    test::TempHome home;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteBytes(home.root() / "a.txt", c.bytes);
+        EXPECT_EQ(LoadLocalText(home.root() / "a.txt"), gbk::toFullWidth(c.expected));
+    }
 }
 
 TEST(LocalPages, CountsAndPositions) {
@@ -67,6 +98,35 @@ TEST(LocalPages, ACharacterCutByThePageEdgeShowsWholeOnItsFirstPage) {
     EXPECT_EQ(second.text.substr(0, 2), "\xD6\xD0");
     EXPECT_EQ(second.text.size(), 20000u); // starts one byte late, ends one byte late
     EXPECT_EQ(first.text + second.text, text.substr(0, 40001));
+}
+
+// A four-byte character walks as two pairs of a lead and a digit; an edge between them, or
+// inside either, moves past the whole character.
+TEST(LocalPages, AFourByteCharacterCutByThePageEdgeShowsWholeOnItsFirstPage) {
+    const std::string emoji = "\x94\x39\xFC\x36";
+    struct Case {
+        const char* name;
+        std::string before; // what comes before a run of three emoji
+        size_t firstPageSize;
+    } cases[] = {
+        {"edge before the run", std::string(20000, 'a'), 20000},
+        {"edge in the first pair", std::string(19999, 'a'), 20003},
+        {"edge between the pairs", std::string(19998, 'a'), 20002},
+        {"edge in the second pair", std::string(19997, 'a'), 20001},
+        {"edge between the pairs of the second in the run", std::string(19994, 'a'), 20002},
+        {"edge in the third, after two-byte characters", std::string(19990, '\xD6') + "a", 20003},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.before + emoji + emoji + emoji;
+        text += std::string(45000 - text.size(), 'b');
+        const LocalPage first = ComputeLocalPage(text, PageDirection::First, false, "", "");
+        EXPECT_EQ(first.text.size(), c.firstPageSize);
+        EXPECT_EQ(first.position, 20000);
+        const LocalPage second = ComputeLocalPage(text, PageDirection::Next, true, "", "20000");
+        const LocalPage third = ComputeLocalPage(text, PageDirection::Next, true, "", "40000");
+        EXPECT_EQ(first.text + second.text + third.text, text);
+    }
 }
 
 } // namespace

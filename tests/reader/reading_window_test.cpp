@@ -157,6 +157,31 @@ TEST_F(ReadingWindow, TheNetworkAddressMenuAsksAndReads) {
     EXPECT_TRUE(FromGbk(Tag(ui().加书签)).endsWith(QStringLiteral("24450003.shtml")));
 }
 
+// An address the user gives is read with the rules of the site it names, however it comes:
+// typed into the menu's box, left in the address box by the last session, or on the command
+// line; a relative one keeps the site being read.
+TEST_F(ReadingWindow, AnAddressTheUserGivesIsReadWithItsOwnSite) {
+    const QString site1 = url("kanshuzhan.localhost", "/files/article/html/4/4321/43210002.html");
+    const QString site0 = url("rdzw.localhost", "/Html/Book/2/2445/24450003.shtml");
+    dialogs.inputAnswers = {site1};
+    ui().菜单打开网络地址->trigger();
+    EXPECT_FALSE(pane().startsWith(kFailurePrefix));
+    EXPECT_EQ(reader().reading.currentSiteIndex, 1);
+
+    ui().编辑框1->setText(site0);
+    ui().读取->click();
+    EXPECT_FALSE(pane().startsWith(kFailurePrefix));
+    EXPECT_EQ(reader().reading.currentSiteIndex, 0);
+
+    window->OpenGiven(site1);
+    EXPECT_FALSE(pane().startsWith(kFailurePrefix));
+    EXPECT_EQ(reader().reading.currentSiteIndex, 1);
+
+    ui().编辑框1->setText(QStringLiteral("/Html/Book/2/2445/24450004.shtml"));
+    ui().读取->click();
+    EXPECT_EQ(reader().reading.currentSiteIndex, 1) << "a relative address names no site";
+}
+
 // The address entered goes into the box as with every other read, so the directory of the
 // book being read loads right after.
 TEST_F(ReadingWindow, AChapterOpenedByAddressLoadsItsDirectory) {
@@ -187,6 +212,14 @@ TEST_F(ReadingWindow, OtherWindowsReadLoadAndBringTheReaderUpThroughItsCommands)
     EXPECT_EQ(ui().编辑框1->text(), chapter); // only the recorded address changes
     EXPECT_EQ(FromGbk(Tag(ui().编辑框1)), directory);
     EXPECT_EQ(ui().树型框1->topLevelItemCount(), 5);
+
+    // A chapter of another site read since, the tree still opens its own book's chapters.
+    commands.ReadAddress(ToGbk(url("rdzw.localhost", "/Html/Book/2/2445/24450003.shtml")), 0);
+    ui().树型框1->setCurrentItem(ui().树型框1->topLevelItem(2));
+    emit ui().树型框1->itemDoubleClicked(ui().树型框1->topLevelItem(2), 0);
+    EXPECT_FALSE(pane().startsWith(kFailurePrefix));
+    EXPECT_EQ(reader().reading.currentSiteIndex, 1);
+    EXPECT_TRUE(ui().编辑框1->text().contains(QStringLiteral("kanshuzhan")));
 
     window->showMinimized();
     commands.BringUp();
@@ -321,6 +354,52 @@ TEST_F(LocalReading, ThePositionComesBackAfterARestart) {
     dialogs.openAnswers = {QString::fromStdString(book)};
     ui().菜单打开TXT小说->trigger();
     expectPage(3, true, false);
+}
+
+// The same 45000 bytes of the program's text in each Unicode form a file may take; a 😀 (four
+// bytes) straddles the first page edge and shows whole on page 1.
+TEST_F(LocalReading, UnicodeFilesOpenWithTheirTextAndPagesAndComeBackAfterARestart) {
+    std::string utf8;
+    for (int i = 0; i < 22500; ++i) {
+        utf8 += i == 9999 ? "😀" : "中";
+    }
+    const std::string text = Utf8ToGbk(utf8);
+    ASSERT_EQ(text.size(), 45002u); // 22499 two-byte characters and one of four
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8},
+        {"UTF-8 without one", utf8},
+        {"UTF-16 LE", "\xFF\xFE" + Gb18030ToCharset(text, "UTF-16LE").value()},
+        {"UTF-16 BE", "\xFE\xFF" + Gb18030ToCharset(text, "UTF-16BE").value()},
+    };
+    const QString whole = QString::fromStdString(utf8);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        ASSERT_TRUE(IniWrite(SettingsPath(), "本地txt"_gbk, "用户读取"_gbk, ""));
+        const std::string path = (home.root() / "unicode.txt").string();
+        test::WriteBytes(path, file.bytes);
+        dialogs.openAnswers = {QString::fromStdString(path)};
+        ui().菜单打开TXT小说->trigger();
+        EXPECT_EQ(ui().状态条1->partText(1), QStringLiteral("书页：  1  /  3  页"));
+        EXPECT_EQ(ui().状态条1->partText(2), QStringLiteral("45002"));
+        EXPECT_EQ(pane(), whole.left(10001)); // 9999 × 中 and the 😀, two UTF-16 units
+        ui().下一章->click();
+        EXPECT_EQ(pane(), whole.mid(10001, 9999));
+        ui().下一章->click();
+        EXPECT_EQ(pane(), whole.mid(20000));
+        dialogs.confirmAnswers = {true};
+        ASSERT_TRUE(window->close());
+        EXPECT_EQ(GbkToUtf8(IniRead(SettingsPath(), "本地txt"_gbk, "用户读取"_gbk, "")),
+                  "45002|60000");
+
+        window = &open();
+        dialogs.openAnswers = {QString::fromStdString(path)};
+        ui().菜单打开TXT小说->trigger();
+        EXPECT_EQ(ui().状态条1->partText(1), QStringLiteral("书页：  3  /  3  页"));
+        EXPECT_EQ(pane(), whole.mid(20000));
+    }
 }
 
 TEST_F(LocalReading, AFileDroppedOnThePaneOpensAndANetworkReadStoresItsPosition) {

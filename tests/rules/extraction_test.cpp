@@ -37,6 +37,24 @@ TEST(ExtractBetween, NeverMatchesAMarkerInsideATwoByteCharacter) {
     EXPECT_EQ(ExtractBetween(text, "|a|", "|e|"), "second");
 }
 
+TEST(ExtractBetween, ADamagedLeadByteOrAFourByteCharacterHidesNoMarker) {
+    const std::string emoji = "\x94\x39\xFC\x36"; // 😀, whose last byte is "6"
+    struct Case {
+        const char* name;
+        std::string text, start, end, expected;
+    } cases[] = {
+        {"damaged lead before the start", "\xB0<b>x</b>", "<b>", "</b>", "x"},
+        {"damaged lead before the end", "<b>x\xB0</b>", "<b>", "</b>", "x\xB0"},
+        {"four-byte character between the markers", "<b>" + emoji + "</b>", "<b>", "</b>", emoji},
+        {"a marker that begins with its last byte", emoji + "<b>x</b>6<b>y</b>", "6<b>", "</b>",
+         "y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExtractBetween(c.text, c.start, c.end), c.expected);
+    }
+}
+
 TEST(MarkerPair, SplitsAtTheBarAndTreatsAMissingEndAsEmpty) {
     MarkerPair p = SplitMarkerPair("<b>|</b>");
     EXPECT_EQ(p.start, "<b>");

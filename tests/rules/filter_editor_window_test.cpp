@@ -9,7 +9,7 @@
 #include "tools/demo_site/demo_site.h"
 
 #include <QApplication>
-#include <QTabWidget>
+#include <QFrame>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,7 +99,9 @@ TEST_F(FilterEditorWindowTest,
     EXPECT_EQ(w->parentWidget(), &window());
     EXPECT_EQ(w->size(), QSize(380, 250));
     EXPECT_EQ(control<QLabel>("标题栏")->text(), QStringLiteral("  阅读设置  -  岚溪小说阅读器"));
-    EXPECT_EQ(control<QTabWidget>("选择夹1")->geometry(), QRect(14, 33, 352, 224));
+    // The frame ends inside the window, so the save button below the list shows whole.
+    EXPECT_EQ(control<QFrame>("选择夹1")->geometry(), QRect(14, 33, 352, 205));
+    EXPECT_TRUE(w->rect().contains(control<QPushButton>("按钮1")->geometry().translated(14, 33)));
     EXPECT_EQ(siteBox()->currentIndex(), 0);
     EXPECT_EQ(siteBox()->itemText(1), QStringLiteral("一号站"));
     EXPECT_EQ(box()->toPlainText(), FromGbk(ReadFilterList(0)));

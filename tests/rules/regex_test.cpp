@@ -213,6 +213,19 @@ TEST(Regex, MatchesBeginOnlyAtCharacterStarts) {
     EXPECT_TRUE(findAll("A", "\xD6\x41").empty()); // 0x41 is a second byte here
 }
 
+TEST(Regex, FourByteCharactersAndDamagedLeadBytesAreWalkedAsTheTextPrimitivesWalkThem) {
+    const std::string emoji = "\x94\x39\xFC\x36"; // 😀: lead, digit, lead, digit
+    const std::string extB = "\x95\x32\x82\x36";  // 𠀀
+    // Digits inside a four-byte character are second bytes, never a match.
+    EXPECT_EQ(wholeMatches(findAll("\\d+", emoji + "12" + extB + "3")),
+              (std::vector<std::string>{"12", "3"}));
+    EXPECT_EQ(firstGroups(findAll("第(.*?)章"_gbk, "第"_gbk + emoji + extB + "章"_gbk)),
+              std::vector<std::string>{emoji + extB});
+    EXPECT_EQ(findAll("x*", emoji).size(), 3u); // before each half and at the end
+    // A damaged lead byte does not take the "<" after it.
+    EXPECT_EQ(firstGroups(findAll("<b>(.*?)</b>", "\xB0<b>x</b>")), std::vector<std::string>{"x"});
+}
+
 TEST(Regex, PatternsThatMatchNothingStillEnd) {
     EXPECT_EQ(findAll("x*", "abc").size(), 4u);
     EXPECT_EQ(findAll("x*", "中a"_gbk).size(), 3u); // steps over whole characters

@@ -8,4 +8,9 @@ namespace lanxi::test {
 // ":8733" replaced by ":" + port.
 void PointRulesAtPort(int port);
 
+// Points the site's rule file at its UTF-8 twin (utf8.rdzw.localhost, utf8.kanshuzhan.localhost)
+// on `port` and sets [普通信息] 网页编码 to `charset` (UTF-8 text, such as "UTF-8" or "自动");
+// the other site's file stays as it is. False when the file could not be written.
+[[nodiscard]] bool PointRuleAtUtf8Twin(int site, int port, const char* charset);
+
 } // namespace lanxi::test

@@ -180,7 +180,9 @@ TEST(GbkText, PagesEndAtTheirFirstNulByte) {
 TEST(GbkConvert, RoundTripsAndReplacesWhatCannotBeConverted) {
     EXPECT_EQ("读取"_gbk, "\xB6\xC1\xC8\xA1");
     EXPECT_EQ(GbkToUtf8("\xB6\xC1\xC8\xA1"), "读取");
-    EXPECT_EQ(Utf8ToGbk("a\xF0\x9F\x98\x80z"), "a?z"); // an emoji has no GBK form
+    // An emoji has no GBK form but a four-byte GB18030 one, and comes back.
+    EXPECT_EQ(Utf8ToGbk("a\xF0\x9F\x98\x80z"), "a\x94\x39\xFC\x36z");
+    EXPECT_EQ(GbkToUtf8Exact("a\x94\x39\xFC\x36z"), "a\xF0\x9F\x98\x80z");
     EXPECT_EQ(Utf8ToGbk("a\xFFz"), "a?z");
     EXPECT_EQ(GbkToUtf8("a\xFF"), "a\xEF\xBF\xBD");
     EXPECT_EQ(GbkToUtf8(""), "");
@@ -203,6 +205,99 @@ TEST(GbkText, CharacterStartsAreCountedBackToTheNearestLowByte) {
     const std::string chinese(1000000, '\xD6');
     EXPECT_TRUE(gbk::isCharacterStart(chinese, 999998));
     EXPECT_FALSE(gbk::isCharacterStart(chinese, 999999));
+}
+
+// Four-byte GB18030 characters: 😀 and 𠀀. Each walks as two pairs of a lead and a digit.
+const std::string kEmoji = "\x94\x39\xFC\x36";
+const std::string kExtB = "\x95\x32\x82\x36";
+
+// A lead byte takes the next byte only when it can be its second byte; a damaged one no
+// longer swallows the marker after it.
+TEST(GbkWalk, ALeadByteWithoutAPossibleSecondByteIsACharacterOfItsOwn) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::string text, marker;
+        gbk::Pos found;
+        std::string replaced;
+        V pieces;
+    } cases[] = {
+        {"before <", "\xB0<b>x<b>", "<b>", 2, "\xB0-x-", V{"\xB0", "x"}},
+        {"before DEL", "\xB0\x7F|\x7F", "\x7F", 2, "\xB0-|-", V{"\xB0", "|"}},
+        {"before a digit that starts nothing",
+         "\xB0"
+         "5|",
+         "5", 2, "\xB0-|", V{"\xB0", "|"}},
+        {"before a digit and a lead without its digit",
+         "\xB0"
+         "5\xB0x",
+         "5", 2, "\xB0-\xB0x", V{"\xB0", "\xB0x"}},
+        {"at the end", "a\xB0", "\xB0", 2, "a-", V{"a"}},
+        {"0x80 is never a lead", "\x80<", "<", 2, "\x80-", V{"\x80"}},
+        {"0xFF is never a lead",
+         "\xFF"
+         "A",
+         "A", 2, "\xFF-", V{"\xFF"}},
+        // What can be a second byte still is one.
+        {"a letter second byte",
+         "\xB0"
+         "AA",
+         "A", 3,
+         "\xB0"
+         "A-",
+         V{"\xB0"
+           "A"}},
+        {"digits inside a four-byte character", kEmoji + "96", "6", 6, kEmoji + "9-",
+         V{kEmoji + "9"}},
+        {"a four-byte character that ends the text", "x" + kEmoji, "6", -1, "x" + kEmoji,
+         V{"x" + kEmoji}},
+        {"its halves are characters", kEmoji + kEmoji, "\xFC\x36", 3, "\x94\x39-\x94\x39-",
+         V{"\x94\x39", "\x94\x39"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(gbk::find(c.text, c.marker), c.found);
+        EXPECT_EQ(gbk::find(c.text, gbk::lower(c.marker), 1, true), c.found);
+        EXPECT_EQ(gbk::replaceAll(c.text, c.marker, "-"), c.replaced);
+        EXPECT_EQ(gbk::split(c.text, c.marker), c.pieces);
+    }
+}
+
+TEST(GbkWalk, FourByteCharactersKeepEveryPrimitiveRight) {
+    // Bytes: 😀 0-3, "6" 4, "|" 5, 𠀀 6-9, "2" 10, "a" 11, 😀 12-15.
+    const std::string text = kEmoji + "6|" + kExtB + "2a" + kEmoji;
+    EXPECT_EQ(gbk::find(text, "6"), 5);
+    EXPECT_EQ(gbk::findLast(text, "6"), 5);
+    EXPECT_EQ(gbk::find(text, "2"), 11);
+    EXPECT_EQ(gbk::find(text, "A", 1, true), 12);
+    EXPECT_EQ(gbk::find(text, kEmoji, 2), 13);
+    EXPECT_EQ(gbk::findLast(text, kEmoji), 13);
+    EXPECT_EQ(gbk::split(text, "|"),
+              (std::vector<std::string>{kEmoji + "6", kExtB + "2a" + kEmoji}));
+    EXPECT_EQ(gbk::replaceAll(text, "6", "-"), kEmoji + "-|" + kExtB + "2a" + kEmoji);
+    EXPECT_EQ(gbk::replaceAll(text, kExtB, "<>"), kEmoji + "6|<>2a" + kEmoji);
+    EXPECT_EQ(gbk::upper(text), kEmoji + "6|" + kExtB + "2A" + kEmoji);
+    EXPECT_EQ(gbk::mid(text, 7, 4), kExtB);
+    EXPECT_EQ(gbk::right(text, 4), kEmoji);
+    EXPECT_EQ(gbk::toFullWidth(text),
+              kEmoji + "\xA3\xB6\xA3\xFC" + kExtB + "\xA3\xB2\xA3\xE1" + kEmoji);
+    std::string starts;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        starts += gbk::isCharacterStart(text, i) ? '1' : '0';
+    }
+    EXPECT_EQ(starts, "10101110101110101");
+}
+
+TEST(GbkFullWidth, TheByteAfterADamagedLeadIsCopiedSoNoCharacterShifts) {
+    EXPECT_EQ(gbk::toFullWidth("\xB0<a"), "\xB0<\xA3\xE1");
+    EXPECT_EQ(gbk::toFullWidth("\x80<"), "\x80\xA3\xBC");
+    EXPECT_EQ(gbk::toFullWidth("\xFF "), "\xFF\xA1\xA1");
+    EXPECT_EQ(gbk::lower("\x80"
+                         "A\xFF"
+                         "B"),
+              "\x80"
+              "a\xFF"
+              "b");
 }
 
 TEST(ReplaceEach, ReplacesEveryListedTextIgnoringCase) {

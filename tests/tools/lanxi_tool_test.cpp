@@ -105,9 +105,14 @@ TEST_F(LanxiTool, FilterListShowsAndStoresASitesList) {
     EXPECT_EQ(after.substr(0, line), before.substr(0, line));
     EXPECT_EQ(after.substr(after.find("\r\n", line)), before.substr(before.find("\r\n", line)));
 
-    RunResult refused = run({"filter-list", "--set", "😀"});
+    // Characters beyond GBK are kept; only bytes that are not UTF-8 are refused.
+    RunResult emoji = run({"filter-list", "--site", "1", "--set", "😀%&𠀀"});
+    ASSERT_EQ(emoji.exitCode, 0) << emoji.err;
+    EXPECT_EQ(GbkToUtf8(IniRead(file, "普通信息"_gbk, "HTML", "")), "😀%&𠀀");
+    EXPECT_NE(run({"filter-list", "--site", "1"}).out.find("😀%&𠀀"), std::string::npos);
+    RunResult refused = run({"filter-list", "--set", "a\xFF"});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.err.find("GBK"), std::string::npos);
+    EXPECT_NE(refused.err.find("not valid UTF-8"), std::string::npos);
     RunResult site0 = run({"filter-list"});
     EXPECT_EQ(site0.out.substr(site0.out.find("\n\n") + 2),
               GbkToUtf8(IniReadText(DefaultRuleText(0), "普通信息"_gbk, "HTML", "")) + "\n");
@@ -602,6 +607,22 @@ TEST_F(LanxiTool, TxtShowsOnePageOfALocalFile) {
     EXPECT_EQ(j["position"], 60000);
     EXPECT_EQ(j["text"].get<std::string>().size(), 30000u); // 10000 letters of 3 UTF-8 bytes
 
+    // A UTF-8 file; its 😀 (four bytes in the program's text) straddles the first page edge.
+    std::string utf8;
+    for (int i = 0; i < 9999; ++i) {
+        utf8 += "中";
+    }
+    utf8 += "😀中中中中中";
+    test::WriteBytes(home.root() / "utf8.txt", utf8);
+    nlohmann::json first =
+        nlohmann::json::parse(run({"txt", (home.root() / "utf8.txt").string(), "--json"}).out);
+    EXPECT_EQ(first["length"], 9999 * 2 + 4 + 5 * 2);
+    EXPECT_EQ(first["pageCount"], 2);
+    EXPECT_EQ(first["text"], utf8.substr(0, 9999 * 3 + 4));
+    nlohmann::json second = nlohmann::json::parse(
+        run({"txt", (home.root() / "utf8.txt").string(), "--page", "2", "--json"}).out);
+    EXPECT_EQ(second["text"], "中中中中中");
+
     EXPECT_EQ(run({"txt", "/no/such.txt"}).exitCode, 1);
     EXPECT_EQ(run({"txt", (home.root() / "book.txt").string(), "--page", "0"}).exitCode, 2);
 }
@@ -974,5 +995,105 @@ TEST_F(LanxiToolOnline, UpdateCheckAndNoticeReadTheMakersPages) {
     RunResult unreachable = run({"notice", "--address", "http://127.0.0.1:1/notice.html"});
     EXPECT_EQ(unreachable.exitCode, 1);
 }
+
+} // namespace
+
+namespace {
+
+// Both rule files pointed at the UTF-8 twins, with 网页编码 naming the charset or 自动.
+class LanxiToolUtf8Site : public LanxiToolOnline,
+                          public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        LanxiToolOnline::SetUp();
+        ASSERT_TRUE(test::PointRuleAtUtf8Twin(kSiteRdzw, site.port(), GetParam()));
+        ASSERT_TRUE(test::PointRuleAtUtf8Twin(kSiteKanshuzhan, site.port(), GetParam()));
+    }
+    std::string twin(const std::string& path) { return url("utf8.kanshuzhan.localhost", path); }
+    static const demo::Book& book(int site, const char* id) { return *demo::FindBook(site, id); }
+};
+
+constexpr const char* kRareSentence = "石上刻着𠀀与𪚥两个字，旁边画了一个😀。";
+
+TEST_P(LanxiToolUtf8Site, ChapterAndItsNextChapterKeepCharactersOutsideGbk) {
+    const demo::Book& b = book(demo::kKanshuzhanUtf8, "3456");
+    nlohmann::json first = runJson(
+        {"chapter", twin("/files/article/html/3/3456/34560001.html"), "--site", "1", "--json"});
+    EXPECT_EQ(first["title"], "沧海𠀀行舟");
+    EXPECT_EQ(first["chapterTitle"], demo::ChapterTitle(b, 1));
+    EXPECT_NE(first["content"].get<std::string>().find(kRareSentence), std::string::npos)
+        << first["content"];
+    ASSERT_EQ(first["nextUrl"], twin("/files/article/html/3/3456/34560002.html"));
+
+    nlohmann::json next = runJson({"chapter", first["nextUrl"], "--site", "1", "--json"});
+    EXPECT_EQ(next["chapterTitle"], demo::ChapterTitle(b, 2));
+    EXPECT_NE(next["chapterTitle"].get<std::string>().find("𪚥"), std::string::npos);
+    EXPECT_NE(next["content"].get<std::string>().find(kRareSentence), std::string::npos);
+}
+
+TEST_P(LanxiToolUtf8Site, DirectoryBookPageSearchAndCategoryKeepThemToo) {
+    // The directory names its charset only in a <meta> tag.
+    nlohmann::json d =
+        runJson({"directory", twin("/files/article/html/0/96/"), "--site", "1", "--json"});
+    ASSERT_EQ(d["entries"].size(), 5u);
+    EXPECT_EQ(d["entries"][4]["title"], demo::ChapterTitle(book(demo::kKanshuzhanUtf8, "96"), 5));
+
+    nlohmann::json info = runJson({"book", "/bookinfo/4/4321.html", "--site", "1", "--json"});
+    EXPECT_EQ(info["title"], "雪夜😀归人");
+    EXPECT_EQ(info["author"], "北辰𪚥");
+
+    nlohmann::json found = runJson({"search", "𠀀", "--site", "1", "--json"});
+    ASSERT_EQ(found["rows"].size(), 2u) << found;
+    EXPECT_EQ(found["rows"][0]["title"], "沧海𠀀行舟");
+    EXPECT_EQ(found["rows"][1]["title"], "灯下𠀀旧事");
+    nlohmann::json single = runJson({"search", "雪夜😀归人", "--site", "1", "--json"});
+    EXPECT_EQ(single["bookPage"], true);
+    EXPECT_EQ(single["book"]["title"], "雪夜😀归人");
+
+    nlohmann::json listing = runJson({"category", "3", "--json"});
+    ASSERT_FALSE(listing["rows"].empty());
+    EXPECT_EQ(listing["rows"][0]["title"], "星河𠀀长歌");
+    EXPECT_EQ(listing["rows"][0]["newestChapter"],
+              demo::ChapterTitle(book(demo::kRdzwUtf8, "1234"), 3200));
+}
+
+TEST_P(LanxiToolUtf8Site, ABookmarkIsStoredAndRefreshedWithItsTitle) {
+    nlohmann::json added =
+        runJson({"shelf", "add", twin("/files/article/html/4/4321/43210002.html"), "--json"});
+    ASSERT_EQ(added["result"], "added");
+    nlohmann::json listed = runJson({"shelf", "list", "--json"});
+    ASSERT_EQ(listed["count"], 2);
+    EXPECT_EQ(listed["rows"][1]["name"], "雪夜😀归人");
+    EXPECT_EQ(listed["rows"][1]["zuozhe"], "北辰𪚥");
+
+    // The refresh writes the row whose title the page gives: only the right title brings
+    // the stale data back.
+    ASSERT_TRUE(OpenBookshelf());
+    ASSERT_TRUE(ExecuteSql(RefreshBookSql({"4321", "stale", "stale", "stale", "stale", "", ""},
+                                          Utf8ToGbk("雪夜😀归人"))));
+    CloseBookshelf();
+    ASSERT_EQ(runJson({"shelf", "list", "--json"})["rows"][1]["zuozhe"], "stale");
+    const nlohmann::json refreshed = runJson({"shelf", "refresh", "--json"});
+    EXPECT_EQ(refreshed["rows"][1]["name"], "雪夜😀归人");
+    EXPECT_EQ(refreshed["rows"][1]["zuozhe"], "北辰𪚥");
+    EXPECT_EQ(refreshed["rows"][1]["lx_zx"],
+              demo::ChapterTitle(book(demo::kKanshuzhanUtf8, "4321"), 15));
+}
+
+TEST_F(LanxiToolOnline, ACharsetTheSystemDoesNotKnowReadsAsGbkAndSaysSo) {
+    ASSERT_TRUE(WriteRule("普通信息"_gbk, "网页编码"_gbk, "no-such-charset", kSiteKanshuzhan));
+    RunResult r =
+        run({"chapter", "/files/article/html/4/4321/43210001.html", "--site", "1", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["title"], "雪夜归人");
+    EXPECT_NE(r.err.find("does not know (no-such-charset); its pages are read as GBK"),
+              std::string::npos)
+        << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(NamedOrDetected, LanxiToolUtf8Site, ::testing::Values("UTF-8", "自动"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.index == 0 ? "Named" : "Detected");
+                         });
 
 } // namespace

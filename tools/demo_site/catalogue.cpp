@@ -35,6 +35,11 @@ constexpr std::array kAuthors{"青云客", "南山樵夫", "墨白", "听潮生"
 constexpr std::array kCategories{3, 17, 25, 9, 12, 1, 7};
 constexpr int kFillerBooks = 42;
 
+// What the twins add to chapter titles and chapter text: characters outside GBK (CJK
+// extension B and an emoji, each four bytes in GB18030).
+constexpr char kRareMark[] = "𪚥";
+constexpr char kRareSentence[] = "石上刻着𠀀与𪚥两个字，旁边画了一个😀。";
+
 // splitmix64: tiny, well mixed, and the same on every platform.
 class TextRandom {
 public:
@@ -90,6 +95,22 @@ std::string Paragraph(TextRandom& random) {
 }
 
 std::vector<Book> FeaturedBooks(int site) {
+    if (site == kKanshuzhanUtf8) {
+        return {
+            {"3456", "沧海𠀀行舟", "听潮生", 12, 3050, false, 0, true},
+            {"4321", "雪夜😀归人", "北辰𪚥", 1, 15, true, 0, false},
+            {"6789", "云间𪚥画卷", "墨白", 7, 8, false, 2, true},
+            {"96", "灯下𠀀旧事", "听潮生", 3, 5, true, 0, false},
+        };
+    }
+    if (site == kRdzwUtf8) {
+        return {
+            {"1234", "星河𠀀长歌", "青云客", 3, 3200, false, 0, true},
+            {"2445", "竹林😀听雨", "南山樵夫", 17, 12, true, 0, false},
+            {"5678", "画中𪚥山水", "墨白", 25, 9, false, 3, true},
+            {"789", "小镇来信", "青云客", 9, 6, true, 0, false},
+        };
+    }
     if (site == kKanshuzhan) {
         return {
             {"3456", "沧海行舟", "听潮生", 12, 3050, false, 0, true},
@@ -108,7 +129,7 @@ std::vector<Book> FeaturedBooks(int site) {
 
 std::vector<Book> BuildCatalogue(int site) {
     std::vector<Book> books = FeaturedBooks(site);
-    int firstFillerId = site == kKanshuzhan ? 5100 : 1100;
+    int firstFillerId = ShapeOf(site) == kKanshuzhan ? 5100 : 1100;
     for (int i = 0; i < kFillerBooks; ++i) {
         Book b;
         b.id = std::to_string(firstFillerId + i);
@@ -120,6 +141,9 @@ std::vector<Book> BuildCatalogue(int site) {
         b.finished = i % 3 == 0;
         b.hasCover = i % 2 == 0;
         books.push_back(std::move(b));
+    }
+    for (Book& b : books) {
+        b.site = site;
     }
     return books;
 }
@@ -149,10 +173,29 @@ BookListPage Slice(const std::vector<const Book*>& books, long long page, int pa
 
 } // namespace
 
+bool IsUtf8Twin(int site) {
+    return site == kRdzwUtf8 || site == kKanshuzhanUtf8;
+}
+
+int ShapeOf(int site) {
+    return site == kKanshuzhan || site == kKanshuzhanUtf8 ? kKanshuzhan : kRdzw;
+}
+
 const std::vector<Book>& Catalogue(int site) {
     static const std::vector<Book> rdzw = BuildCatalogue(kRdzw);
     static const std::vector<Book> kanshuzhan = BuildCatalogue(kKanshuzhan);
-    return site == kKanshuzhan ? kanshuzhan : rdzw;
+    static const std::vector<Book> rdzwUtf8 = BuildCatalogue(kRdzwUtf8);
+    static const std::vector<Book> kanshuzhanUtf8 = BuildCatalogue(kKanshuzhanUtf8);
+    switch (site) {
+    case kKanshuzhan:
+        return kanshuzhan;
+    case kRdzwUtf8:
+        return rdzwUtf8;
+    case kKanshuzhanUtf8:
+        return kanshuzhanUtf8;
+    default:
+        return rdzw;
+    }
 }
 
 const Book* FindBook(int site, std::string_view id) {
@@ -179,7 +222,12 @@ int ChapterOfFileNumber(const Book& book, long long fileNumber) {
 
 std::string ChapterTitle(const Book& book, int chapter) {
     TextRandom random(book, chapter, 1);
-    return "第" + std::to_string(chapter) + "章 " + random.pick(kPlaces) + random.pick(kEvents);
+    std::string title =
+        "第" + std::to_string(chapter) + "章 " + random.pick(kPlaces) + random.pick(kEvents);
+    if (IsUtf8Twin(book.site)) {
+        title.insert(title.find(' ') + 1, kRareMark);
+    }
+    return title;
 }
 
 std::vector<std::string> ChapterParagraphs(const Book& book, int chapter) {
@@ -187,6 +235,9 @@ std::vector<std::string> ChapterParagraphs(const Book& book, int chapter) {
     std::vector<std::string> paragraphs(static_cast<size_t>(8 + random.below(6)));
     for (std::string& p : paragraphs) {
         p = Paragraph(random);
+    }
+    if (IsUtf8Twin(book.site)) {
+        paragraphs.front() = kRareSentence + paragraphs.front();
     }
     return paragraphs;
 }
@@ -243,14 +294,17 @@ const std::vector<int>& CategoryNumbers() {
     return numbers;
 }
 
-std::vector<const Book*> SearchBooks(int site, SearchField field, std::string_view keywordGbk) {
+std::vector<const Book*> SearchBooks(int site, SearchField field, std::string_view keyword) {
     std::vector<const Book*> found;
-    if (keywordGbk.empty()) {
+    if (keyword.empty()) {
         return found;
     }
     for (const Book& b : Catalogue(site)) {
-        std::string text = Utf8ToGbk(field == SearchField::kTitle ? b.title : b.author);
-        if (gbk::find(text, keywordGbk) != gbk::kNotFound) {
+        const std::string& utf8 = field == SearchField::kTitle ? b.title : b.author;
+        // UTF-8 never matches inside a character, so a plain search is enough there.
+        const bool hit = IsUtf8Twin(site) ? utf8.find(keyword) != std::string::npos
+                                          : gbk::find(Utf8ToGbk(utf8), keyword) != gbk::kNotFound;
+        if (hit) {
             found.push_back(&b);
         }
     }

@@ -8,7 +8,13 @@
 
 namespace lanxi::demo {
 
-enum DemoSiteIndex : int { kRdzw = 0, kKanshuzhan = 1 };
+// The twins serve the same books in UTF-8 on hosts of their own, with titles and text holding
+// characters GBK lacks; each has the page shapes of the site it twins.
+enum DemoSiteIndex : int { kRdzw = 0, kKanshuzhan = 1, kRdzwUtf8 = 2, kKanshuzhanUtf8 = 3 };
+
+bool IsUtf8Twin(int site);
+// The site whose page shapes and rules `site` follows: kRdzw or kKanshuzhan.
+int ShapeOf(int site);
 
 struct Book {
     std::string id; // decimal digits
@@ -19,6 +25,7 @@ struct Book {
     bool finished = false;
     int imageChapter = 0; // chapter whose text is a picture; 0: none
     bool hasCover = false;
+    int site = kRdzw; // the catalogue it belongs to
 };
 
 // Every book of the site, the featured ones first.
@@ -56,8 +63,9 @@ struct BookListPage {
 };
 
 enum class SearchField { kTitle, kAuthor };
-// Books whose title or author contains the GBK keyword (an empty keyword finds nothing).
-std::vector<const Book*> SearchBooks(int site, SearchField field, std::string_view keywordGbk);
+// Books whose title or author contains the keyword, given in the site's charset (GBK, UTF-8
+// on the twins); an empty keyword finds nothing.
+std::vector<const Book*> SearchBooks(int site, SearchField field, std::string_view keyword);
 constexpr int kSearchRowsPerPage = 5;
 BookListPage SearchResultPage(const std::vector<const Book*>& found, long long page);
 

@@ -52,10 +52,16 @@ struct DemoSite::Impl {
 
     Page render(const PageRequest& page) const {
         if (page.host == "rdzw.localhost") {
-            return RdzwPage(page);
+            return RdzwPage(page, kRdzw);
         }
         if (page.host == "kanshuzhan.localhost") {
-            return KanshuzhanPage(page);
+            return KanshuzhanPage(page, kKanshuzhan);
+        }
+        if (page.host == "utf8.rdzw.localhost") {
+            return RdzwPage(page, kRdzwUtf8);
+        }
+        if (page.host == "utf8.kanshuzhan.localhost") {
+            return KanshuzhanPage(page, kKanshuzhanUtf8);
         }
         if (page.host == "lanxi.localhost") {
             return MakerPage(page, offer);

@@ -1,7 +1,6 @@
 // The second site ("看书站"): PHP-style addresses, chapters under
 // /files/article/html/<%id1%>/<%id%>/ as .html files, pages shaped as site 1's default rules
 // expect.
-#include "text/gbk_convert.h"
 #include "tools/demo_site/site_pages.h"
 
 namespace lanxi::demo {
@@ -29,7 +28,7 @@ Page Chapter(const Book& book, int chapter) {
     std::string next = chapter == book.chapterCount ? "index.html" : ChapterFile(book, chapter + 1);
     std::string title = ChapterTitle(book, chapter);
     std::string p;
-    Line(p, {kHead});
+    Line(p, {Head(book.site)});
     Line(p, {"<title>", book.title, "-", title, "最新章节-看书站</title>"});
     Line(p,
          {"<script type=\"text/javascript\">var preview_page = \"", prev, "\";var next_page = \"",
@@ -43,12 +42,12 @@ Page Chapter(const Book& book, int chapter) {
     Line(p, {"<div class=\"pagebar\"><a href=\"", prev, "\">上一章</a> | <a href=\"index.html\">",
              "返回目录</a> | <a href=\"", next, "\">下一章</a></div>"});
     Line(p, {"</body></html>"});
-    return GbkHtml(p);
+    return SiteHtml(book.site, p);
 }
 
 Page Directory(const Book& book) {
     std::string p;
-    Line(p, {kHead});
+    Line(p, {Head(book.site, CharsetNaming::kMetaOnly)});
     Line(p, {"<title>", book.title, "最新章节列表-看书站</title></head><body>"});
     Line(p, {"<div class=\"booktitle\">", book.title, " 作者：", book.author, "</div>"});
     Line(p, {"<ul class=\"tool\"><li><a href=\"", BookPagePath(book),
@@ -62,13 +61,13 @@ Page Directory(const Book& book) {
     Line(p, {"<center><script language=\"javascript\" type=\"text/javascript\" "
              "src=\"/js/list_bottom.js\"></script></center>"});
     Line(p, {"</body></html>"});
-    return GbkHtml(p);
+    return SiteHtml(book.site, p, CharsetNaming::kMetaOnly);
 }
 
 Page BookInformation(const Book& book) {
     std::string newest = NewestChapterPath(book);
     std::string p;
-    Line(p, {kHead});
+    Line(p, {Head(book.site)});
     Line(p, {"<title>", book.title, "-看书站</title></head><body>"});
     Line(p, {"<table width=\"100%\"><tr>"});
     Line(p,
@@ -87,10 +86,10 @@ Page BookInformation(const Book& book) {
              "\">", ChapterTitle(book, book.chapterCount), "</a><br />"});
     Line(p, {"<span class=\"hottext\">内容简介：</span><br />", IntroductionHtml(book),
              "<p><a target=\"_blank\" href=\"http://search.localhost/baidu?tn=lvdan_pg&word=",
-             PercentEncode(Utf8ToGbk(book.title)), "\">搜索本书</a></p>"});
+             PercentEncode(SiteBytes(book.site, book.title)), "\">搜索本书</a></p>"});
     Line(p, {"</td></tr></table>"});
     Line(p, {"</body></html>"});
-    return GbkHtml(p);
+    return SiteHtml(book.site, p);
 }
 
 // One result row. The blanks inside the tags and the TAB are where the rule expects them
@@ -106,9 +105,9 @@ void ResultRow(std::string& p, const Book& b) {
     Line(p, {"</tr>"});
 }
 
-Page SearchResults(const BookListPage& page) {
+Page SearchResults(int site, const BookListPage& page) {
     std::string p;
-    Line(p, {kHead});
+    Line(p, {Head(site)});
     Line(p, {"<title>搜索结果-看书站</title></head><body>"});
     Line(p, {"<table class=\"grid\" width=\"100%\" align=\"center\"><caption>搜索结果</caption>"});
     Line(p, {"<tr align=\"center\"><th width=\"20%\">文章名称</th><th width=\"40%\">最新章节</th>"
@@ -127,29 +126,28 @@ Page SearchResults(const BookListPage& page) {
         Line(p, {"<div class=\"empty\">没有找到相关的小说。</div>"});
     }
     Line(p, {"</body></html>"});
-    return GbkHtml(p);
+    return SiteHtml(site, p);
 }
 
-Page Search(const PageRequest& request) {
+Page Search(const PageRequest& request, int site) {
     SearchField field =
         QueryText(request, "searchtype") == "author" ? SearchField::kAuthor : SearchField::kTitle;
-    std::vector<const Book*> found =
-        SearchBooks(kKanshuzhan, field, QueryText(request, "searchkey"));
+    std::vector<const Book*> found = SearchBooks(site, field, QueryText(request, "searchkey"));
     // The site answers a title search with a single hit by showing that book's own page.
     if (field == SearchField::kTitle && found.size() == 1) {
         return BookInformation(*found.front());
     }
-    return SearchResults(SearchResultPage(found, QueryNumber(request, "page", 1)));
+    return SearchResults(site, SearchResultPage(found, QueryNumber(request, "page", 1)));
 }
 
 // /booksort<%分类%>/0/<%页码%>.html, shaped for site 1's [分类采集] keys.
-Page Listing(int category, long long pageNumber) {
-    BookListPage page = CategoryListingPage(kKanshuzhan, category, pageNumber);
+Page Listing(int site, int category, long long pageNumber) {
+    BookListPage page = CategoryListingPage(site, category, pageNumber);
     if (page.total == 0) {
         return NotFoundPage();
     }
     std::string p;
-    Line(p, {kHead});
+    Line(p, {Head(site)});
     Line(p, {"<title>", CategoryName(category), "-看书站</title></head><body>"});
     Line(p, {"<div id=\"main\"><div class=\"list\"><div class=\"grid\"><table width=\"100%\">"});
     Line(p, {"<tr><th width=\"20%\">文章名称</th><th width=\"40%\">最新章节</th><th "
@@ -168,12 +166,12 @@ Page Listing(int category, long long pageNumber) {
     Line(p, {"<div class=\"pages\"><em id=\"pagestats\">", std::to_string(page.current), "/",
              std::to_string(page.total), "</em></div></div></div></div>"});
     Line(p, {"</body></html>"});
-    return GbkHtml(p);
+    return SiteHtml(site, p);
 }
 
 // /files/article/html/<%id1%>/<%id%>/[index.html | <chapter>.html]
-Page BookFile(const std::vector<std::string>& parts) {
-    const Book* book = BookAt(kKanshuzhan, parts[3], parts[4]);
+Page BookFile(int site, const std::vector<std::string>& parts) {
+    const Book* book = BookAt(site, parts[3], parts[4]);
     if (!book) {
         return NotFoundPage();
     }
@@ -186,17 +184,17 @@ Page BookFile(const std::vector<std::string>& parts) {
 
 } // namespace
 
-Page KanshuzhanPage(const PageRequest& request) {
+Page KanshuzhanPage(const PageRequest& request, int site) {
     std::vector<std::string> parts = PathParts(request.path);
     size_t n = parts.size();
     if (n == 0) {
-        return CatalogueHome(kKanshuzhan, "看书站", BookPagePath);
+        return CatalogueHome(site, "看书站", BookPagePath);
     }
     if (n == 3 && parts[0] == "modules" && parts[1] == "article" && parts[2] == "search.php") {
-        return Search(request);
+        return Search(request, site);
     }
     if (n == 3 && parts[0] == "bookinfo" && EndsWith(parts[2], ".html")) {
-        const Book* book = BookAt(kKanshuzhan, parts[1], parts[2].substr(0, parts[2].size() - 5));
+        const Book* book = BookAt(site, parts[1], parts[2].substr(0, parts[2].size() - 5));
         if (!book) {
             return NotFoundPage();
         }
@@ -205,13 +203,13 @@ Page KanshuzhanPage(const PageRequest& request) {
         return answer;
     }
     if ((n == 5 || n == 6) && parts[0] == "files" && parts[1] == "article" && parts[2] == "html") {
-        return BookFile(parts);
+        return BookFile(site, parts);
     }
     if (n == 3 && parts[0].rfind("booksort", 0) == 0 && parts[1] == "0") {
-        return Listing(static_cast<int>(LeadingNumber(parts[0].substr(8))),
+        return Listing(site, static_cast<int>(LeadingNumber(parts[0].substr(8))),
                        LeadingNumber(parts[2]));
     }
-    Page picture = PicturePage(kKanshuzhan, parts);
+    Page picture = PicturePage(site, parts);
     return picture.status != 0 ? picture : NotFoundPage();
 }
 

@@ -1,6 +1,5 @@
 // The default site ("RD中文网"): ASP.NET-style addresses, chapters under
 // /Html/Book/<%id1%>/<%id%>/ as .shtml files, pages shaped as site 0's default rules expect.
-#include "text/gbk_convert.h"
 #include "tools/demo_site/site_pages.h"
 
 namespace lanxi::demo {
@@ -24,7 +23,8 @@ std::string NewestChapterPath(const Book& book) {
 }
 
 std::string AuthorSearchPath(const Book& book) {
-    return "/Book/Search.aspx?SearchClass=0&SearchKey=" + PercentEncode(Utf8ToGbk(book.author));
+    return "/Book/Search.aspx?SearchClass=0&SearchKey=" +
+           PercentEncode(SiteBytes(book.site, book.author));
 }
 
 Page Chapter(const PageRequest& request, const Book& book, int chapter) {
@@ -36,7 +36,7 @@ Page Chapter(const PageRequest& request, const Book& book, int chapter) {
     std::string notice = "<img src=\"/images/front.gif\" id=\"frontimage\" />";
     std::string tail = "读好书,请记住RD中文网唯一地址(http://" + request.hostHeader + ")";
     std::string p;
-    Line(p, {kHead});
+    Line(p, {Head(book.site)});
     Line(p, {"<title>", book.title, "最新章节， ", title, "- RD中文网</title>"});
     Line(p, {"<script type=\"text/javascript\">var prevpage=\"", prev, "\";var nextpage=\"", next,
              "\";var gotobook=\"/Book/", book.id, "/Index.aspx\";var chapter_id = \"",
@@ -52,12 +52,12 @@ Page Chapter(const PageRequest& request, const Book& book, int chapter) {
     Line(p, {"<div class=\"pagebar\"><a href=\"", prev, "\">上一页</a> | <a href=\"index.shtml\">",
              "返回目录</a> | <a href=\"", next, "\">下一页</a></div>"});
     Line(p, {"</body></html>"});
-    return GbkHtml(p);
+    return SiteHtml(book.site, p);
 }
 
 Page Directory(const Book& book) {
     std::string p;
-    Line(p, {kHead});
+    Line(p, {Head(book.site)});
     Line(p, {"<title>", book.title, "最新章节列表 - RD中文网</title></head><body>"});
     Line(p, {"<div class=\"Tbox\"><a href=\"", BookPagePath(book), "\">", book.title,
              "</a> 作者:", book.author, "</div>"});
@@ -72,13 +72,13 @@ Page Directory(const Book& book) {
     Line(p, {"</div>"});
     Line(p, {"<div class=\"bgc\">RD中文网</div>"});
     Line(p, {"</body></html>"});
-    return GbkHtml(p);
+    return SiteHtml(book.site, p);
 }
 
 Page BookInformation(const Book& book) {
     std::string newest = NewestChapterPath(book);
     std::string p;
-    Line(p, {kHead});
+    Line(p, {Head(book.site)});
     Line(p, {"<title>", book.title, "最新章节,", book.title, "全文阅读 - RD中文网</title>"});
     Line(p, {"</head><body>"});
     Line(p, {"<div class=\"Pbox\"><div class=\"Tbox\"><b>小说详细介绍</b></div>"});
@@ -100,16 +100,16 @@ Page BookInformation(const Book& book) {
     Line(p, {"</td></tr></table></div>"});
     Line(p, {"<div class=\"Pbox T\"><!-- 下载 !--></div>"});
     Line(p, {"</body></html>"});
-    return GbkHtml(p);
+    return SiteHtml(book.site, p);
 }
 
-Page Search(const PageRequest& request) {
+Page Search(const PageRequest& request, int site) {
     SearchField field =
         QueryText(request, "SearchClass") == "0" ? SearchField::kAuthor : SearchField::kTitle;
-    std::vector<const Book*> found = SearchBooks(kRdzw, field, QueryText(request, "SearchKey"));
+    std::vector<const Book*> found = SearchBooks(site, field, QueryText(request, "SearchKey"));
     BookListPage page = SearchResultPage(found, QueryNumber(request, "page", 1));
     std::string p;
-    Line(p, {kHead});
+    Line(p, {Head(site)});
     Line(p, {"<title>搜索结果 - RD中文网</title></head><body>"});
     Line(p, {"<div id=\"CList\">"});
     if (page.rows.empty()) {
@@ -129,17 +129,17 @@ Page Search(const PageRequest& request) {
                  std::to_string(page.total), "</em></div>"});
     }
     Line(p, {"</body></html>"});
-    return GbkHtml(p);
+    return SiteHtml(site, p);
 }
 
-Page Listing(int category, long long pageNumber) {
-    BookListPage page = CategoryListingPage(kRdzw, category, pageNumber);
+Page Listing(int site, int category, long long pageNumber) {
+    BookListPage page = CategoryListingPage(site, category, pageNumber);
     if (page.total == 0) {
         return NotFoundPage();
     }
     std::string next = std::to_string(std::min(page.current + 1, page.total));
     std::string p;
-    Line(p, {kHead});
+    Line(p, {Head(site)});
     Line(p, {"<title>", CategoryName(category), " - RD中文网</title></head><body>"});
     Line(p, {"<div class=\"List\"><ul>"});
     Line(p, {"<li class=\"title\"><strong><font color=\"#FF0000\">", CategoryName(category),
@@ -161,12 +161,12 @@ Page Listing(int category, long long pageNumber) {
              "&page=", next, "\">下一页</a></div>"});
     Line(p, {"<!---- AspNetPager V4.3.5 End ---->"});
     Line(p, {"</body></html>"});
-    return GbkHtml(p);
+    return SiteHtml(site, p);
 }
 
 // /Html/Book/<%id1%>/<%id%>/[index.shtml | <chapter>.shtml]
-Page BookFile(const PageRequest& request, const std::vector<std::string>& parts) {
-    const Book* book = BookAt(kRdzw, parts[2], parts[3]);
+Page BookFile(const PageRequest& request, int site, const std::vector<std::string>& parts) {
+    const Book* book = BookAt(site, parts[2], parts[3]);
     if (!book) {
         return NotFoundPage();
     }
@@ -179,24 +179,24 @@ Page BookFile(const PageRequest& request, const std::vector<std::string>& parts)
 
 } // namespace
 
-Page RdzwPage(const PageRequest& request) {
+Page RdzwPage(const PageRequest& request, int site) {
     std::vector<std::string> parts = PathParts(request.path);
     size_t n = parts.size();
     if (n == 0) {
-        return CatalogueHome(kRdzw, "RD中文网", BookPagePath);
+        return CatalogueHome(site, "RD中文网", BookPagePath);
     }
     if (n == 2 && parts[0] == "book" && parts[1] == "search.aspx") {
-        return Search(request);
+        return Search(request, site);
     }
     if (n == 2 && parts[0] == "book" && parts[1] == "showbooklist.aspx") {
-        return Listing(static_cast<int>(QueryNumber(request, "tclassid", 0)),
+        return Listing(site, static_cast<int>(QueryNumber(request, "tclassid", 0)),
                        QueryNumber(request, "page", 1));
     }
     if (n == 3 && parts[0] == "book" && parts[1] == "ln" && EndsWith(parts[2], ".aspx")) {
-        return Listing(static_cast<int>(LeadingNumber(parts[2])), 1);
+        return Listing(site, static_cast<int>(LeadingNumber(parts[2])), 1);
     }
     if (n == 3 && parts[0] == "book" && parts[2] == "index.aspx") {
-        const Book* book = FindBook(kRdzw, parts[1]);
+        const Book* book = FindBook(site, parts[1]);
         if (!book) {
             return NotFoundPage();
         }
@@ -205,9 +205,9 @@ Page RdzwPage(const PageRequest& request) {
         return answer;
     }
     if ((n == 4 || n == 5) && parts[0] == "html" && parts[1] == "book") {
-        return BookFile(request, parts);
+        return BookFile(request, site, parts);
     }
-    Page picture = PicturePage(kRdzw, parts);
+    Page picture = PicturePage(site, parts);
     return picture.status != 0 ? picture : NotFoundPage();
 }
 

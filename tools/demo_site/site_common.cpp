@@ -1,3 +1,4 @@
+#include "text/gbk_convert.h"
 #include "tools/demo_site/gif_image.h"
 #include "tools/demo_site/site_pages.h"
 
@@ -9,6 +10,28 @@ constexpr std::string_view kIndent = "&nbsp;&nbsp;&nbsp;&nbsp;";
 constexpr std::string_view kWatermark = "<span class=\"wartermark\"></span>";
 
 } // namespace
+
+std::string Head(int site, CharsetNaming naming) {
+    if (!IsUtf8Twin(site)) {
+        return std::string(kHead);
+    }
+    return naming == CharsetNaming::kMetaOnly
+               ? "<html><head><meta charset=\"utf-8\" />"
+               : "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                 "charset=utf-8\" />";
+}
+
+Page SiteHtml(int site, std::string_view utf8Html, CharsetNaming naming) {
+    if (!IsUtf8Twin(site)) {
+        return GbkHtml(utf8Html);
+    }
+    return {200, naming == CharsetNaming::kMetaOnly ? "text/html" : "text/html; charset=utf-8",
+            std::string(utf8Html)};
+}
+
+std::string SiteBytes(int site, std::string_view utf8) {
+    return IsUtf8Twin(site) ? std::string(utf8) : Utf8ToGbk(utf8);
+}
 
 std::string CoverPath(const Book& book) {
     if (!book.hasCover) {
@@ -91,13 +114,13 @@ const Book* BookAt(int site, std::string_view prefix, std::string_view id) {
 Page CatalogueHome(int site, std::string_view siteName,
                    std::string (*bookPagePath)(const Book& book)) {
     std::string p;
-    Line(p, {kHead});
+    Line(p, {Head(site)});
     Line(p, {"<title>", siteName, " - 本地演示站</title></head><body><ul>"});
     for (const Book& b : Catalogue(site)) {
         Line(p, {"<li><a href=\"", bookPagePath(b), "\">", b.title, "</a> ", b.author, "</li>"});
     }
     Line(p, {"</ul></body></html>"});
-    return GbkHtml(p);
+    return SiteHtml(site, p);
 }
 
 } // namespace lanxi::demo

@@ -9,8 +9,19 @@
 
 namespace lanxi::demo {
 
-Page RdzwPage(const PageRequest& request);
-Page KanshuzhanPage(const PageRequest& request);
+// `site` is the original (GBK) or its UTF-8 twin.
+Page RdzwPage(const PageRequest& request, int site);
+Page KanshuzhanPage(const PageRequest& request, int site);
+
+// How a twin's page names its charset: in the Content-Type header and an http-equiv tag, or
+// only in a <meta charset> tag. The original sites always name GBK in both.
+enum class CharsetNaming { kHeader, kMetaOnly };
+// The opening of every page of the site: its charset declaration.
+std::string Head(int site, CharsetNaming naming = CharsetNaming::kHeader);
+// A page written in UTF-8 as the site serves it: GBK on the originals, UTF-8 on the twins.
+Page SiteHtml(int site, std::string_view utf8Html, CharsetNaming naming = CharsetNaming::kHeader);
+// Text in the site's charset, for the percent-encoded parts of its links.
+std::string SiteBytes(int site, std::string_view utf8);
 // What the maker's update page announces. A version newer than the program's also offers the
 // signed demo archive (served at /update.zip); otherwise archive and signature are empty.
 struct UpdateOffer {
