@@ -8,9 +8,10 @@ BUILD_PACKAGES=(
     libcpp-httplib-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )
-# Without a CJK font the reader shows Chinese text as boxes; the translations give Qt's own
+# Without a CJK font the reader shows Chinese text as boxes (the second font covers the rare
+# characters of the CJK extensions that UTF-8 sites use); the translations give Qt's own
 # dialog texts in Chinese.
-RUN_PACKAGES=(fonts-noto-cjk qt6-translations-l10n)
+RUN_PACKAGES=(fonts-noto-cjk fonts-hanazono qt6-translations-l10n)
 
 install_packages() {
     local missing=() p
