@@ -116,6 +116,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
 }
 
 MainWindow::~MainWindow() {
+    // Before the editor state it refers to goes.
+    delete settingsWindow_.data();
     delete bookWindow_.data();
     delete shelfWindow_.data();
     delete categoryWindow_.data();
@@ -184,8 +186,8 @@ void MainWindow::LoadDirectory(const std::string& address, int site) {
     LoadChapterDirectory(reader_, address);
 }
 
+// The book window reads with the site it is given; the site being read stays as it is.
 void MainWindow::ShowBookInformation(const std::string& bookPageAddress, int site) {
-    reader_.reading.currentSiteIndex = site;
     if (!bookWindow_) {
         // Leaving the book window for the reader hides the bookshelf too.
         bookWindow_ = new BookInfoWindow(*this, [this] {
@@ -258,6 +260,7 @@ void MainWindow::LoadSettings() {
     ui_->编辑框2->setFont(font);
     ui_->颜色->setColour(ui_->编辑框2->palette().color(QPalette::Text));
 
+    reader_.reading.prefetchNextChapter = s.prefetchNextChapter;
     if (s.directoryCollapsed) {
         CollapseDirectoryPanel(reader_);
     } else {
@@ -279,6 +282,7 @@ void MainWindow::SaveSettings() {
     s.fontSize = ui_->编辑框2->font().pointSize();
     s.lastAddress = ToGbk(ui_->编辑框1->text());
     s.directoryCollapsed = reader_.panel.directoryCollapsed;
+    s.prefetchNextChapter = reader_.reading.prefetchNextChapter;
     // Shut-down goes on when the file cannot be written; there is nobody left to tell.
     (void)WriteSettings(SettingsPath(), s);
 }

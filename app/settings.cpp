@@ -18,6 +18,7 @@ const std::string kBackground = "内容背景"_gbk;
 const std::string kTextColour = "文字颜色"_gbk;
 const std::string kFontSize = "文字大小"_gbk;
 const std::string kCollapsed = "收缩"_gbk;
+const std::string kPrefetch = "预读下一章"_gbk;
 const std::string kLocalPosition = "用户读取"_gbk;
 const std::string kTrue = "真"_gbk;
 const std::string kFalse = "假"_gbk;
@@ -34,6 +35,8 @@ Settings ReadSettings(const std::filesystem::path& path) {
     s.textColour = gbk::integer(read(kSystemSection, kTextColour, "8388608"));
     s.fontSize = gbk::integer(read(kSystemSection, kFontSize, "13"));
     s.directoryCollapsed = read(kSystemSection, kCollapsed, "") == kTrue;
+    // On unless switched off: a damaged value should not cost the user the faster reading.
+    s.prefetchNextChapter = read(kSystemSection, kPrefetch, "") != kFalse;
     return s;
 }
 
@@ -46,6 +49,7 @@ bool WriteSettings(const std::filesystem::path& path, const Settings& s) {
                            {kSystemSection, kFontSize, std::to_string(s.fontSize)},
                            {kUserSection, kLastRead, s.lastAddress},
                            {kSystemSection, kCollapsed, s.directoryCollapsed ? kTrue : kFalse},
+                           {kSystemSection, kPrefetch, s.prefetchNextChapter ? kTrue : kFalse},
                        });
 }
 

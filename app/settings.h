@@ -13,10 +13,11 @@ struct Settings {
     long long textColour = 8388608;  // [系统设置] 文字颜色, 0x00BBGGRR
     long long fontSize = 13;         // [系统设置] 文字大小
     bool directoryCollapsed = false; // [系统设置] 收缩 is exactly "真"
+    bool prefetchNextChapter = true; // [系统设置] 预读下一章 is anything but "假"
 };
 
 Settings ReadSettings(const std::filesystem::path& path);
-// Writes the six keys in the shut-down order, in one replacement of the file.
+// Writes the seven keys in the shut-down order, in one replacement of the file.
 [[nodiscard]] bool WriteSettings(const std::filesystem::path& path, const Settings& settings);
 
 // [本地txt] 用户读取: "<text length>|<page position>".

@@ -66,15 +66,14 @@ std::optional<std::string_view> keyName(std::string_view content) {
     return trimBlanks(content.substr(0, eq));
 }
 
-std::string cleanValue(std::string_view raw) {
+std::string cleanValue(std::string_view raw, size_t limit) {
     std::string_view v = trimBlanks(raw);
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
         v = v.substr(1, v.size() - 2);
     }
-    if (v.size() > kIniValueLimit) {
+    if (v.size() > limit) {
         // Do not leave the lead byte of a two-byte character dangling at the cut.
-        const size_t cut =
-            gbk::isCharacterStart(v, kIniValueLimit) ? kIniValueLimit : kIniValueLimit - 1;
+        const size_t cut = gbk::isCharacterStart(v, limit) ? limit : limit - 1;
         v = v.substr(0, cut);
     }
     return std::string(v);
@@ -134,7 +133,7 @@ std::string IniRead(const std::filesystem::path& path, std::string_view section,
 }
 
 std::string IniReadText(std::string_view text, std::string_view section, std::string_view key,
-                        std::string_view defaultValue) {
+                        std::string_view defaultValue, size_t limit) {
     std::vector<Line> lines = splitLines(text);
     KeyLocation loc = locate(text, lines, section, key);
     if (!loc.key) {
@@ -142,7 +141,7 @@ std::string IniReadText(std::string_view text, std::string_view section, std::st
     }
     const Line& line = lines[*loc.key];
     std::string_view content = text.substr(line.begin, line.end - line.begin);
-    return cleanValue(content.substr(content.find('=') + 1));
+    return cleanValue(content.substr(content.find('=') + 1), limit);
 }
 
 namespace {

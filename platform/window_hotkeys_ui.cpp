@@ -10,7 +10,7 @@
 namespace lanxi {
 
 WindowHotkeys::WindowHotkeys(QWidget* owner, std::function<void(int id)> handler)
-    : QObject(owner), owner_(owner), handler_(std::move(handler)) {
+    : owner_(owner), handler_(std::move(handler)) {
     // The application sees every key before the control with the focus does.
     qApp->installEventFilter(this);
 }

@@ -16,7 +16,7 @@ namespace lanxi {
 class WindowHotkeys : public QObject {
     Q_OBJECT
 public:
-    // `handler` receives the id of the key pressed.
+    // `handler` receives the id of the key pressed. The owner does not own this object.
     WindowHotkeys(QWidget* owner, std::function<void(int id)> handler);
     ~WindowHotkeys() override;
 

@@ -26,6 +26,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <optional>
+#include <string>
+
 namespace lanxi {
 
 using namespace literals;
@@ -52,6 +55,19 @@ void showImageChapter(ReaderContext& reader, const std::string& siteBase) {
     ui.pageView->setFocus();
     reader.hooks.appendLogText(
         FromGbkLines(FormatImageLogDate(LocalTimeNow()) + "\r\n" + state.chapterContent));
+}
+
+// The page for `key`: the one fetched ahead when it is there (waiting for it when it is on its
+// way, rather than asking the site twice), else fetched now.
+std::string chapterPage(ChapterPrefetch& prefetch, const PrefetchKey& key) {
+    if (prefetch.fetching(key)) {
+        prefetch.waitFor(key);
+    }
+    if (std::optional<std::string> page = prefetch.take(key)) {
+        return std::move(*page);
+    }
+    prefetch.discard();
+    return FetchSitePageWaiting(key.address, key.charset);
 }
 
 } // namespace
@@ -89,11 +105,13 @@ void ReadChapter(ReaderContext& reader, std::string& address) {
     ui.statusBar->setPartText(2, QString());
     ui.readingPane->setPlainText(kReadingText);
 
-    const ChapterRules rules = ReadChapterRules(state.currentSiteIndex);
-    const PageCharset charset = ReadPageCharset(state.currentSiteIndex);
+    const int site = state.currentSiteIndex;
+    state.chapterSite = site; // the site of the neighbours this read puts on the buttons
+    const ChapterRules rules = ReadChapterRules(site);
+    const PageCharset charset = ReadPageCharset(site);
     address = CompleteSiteAddress(address, rules.siteBase);
     WaitProcessingMessages(1);
-    const std::string page = FetchSitePageWaiting(address, charset);
+    const std::string page = chapterPage(reader.prefetch, {address, site, charset});
     WaitProcessingMessages(1);
 
     const ChapterPage chapter = ParseChapterPage(page, rules, address);
@@ -144,6 +162,11 @@ void ReadChapter(ReaderContext& reader, std::string& address) {
     ui.bookPageButton->setEnabled(true);
     ui.directoryButton->setEnabled(true);
     ui.readButton->setEnabled(true);
+    if (state.prefetchNextChapter && chapter.ok && !chapter.isLast && !chapter.nextUrl.empty() &&
+        Tag(ui.chapterLabel) != "真"_gbk) {
+        reader.prefetch.start(
+            {CompleteSiteAddress(chapter.nextUrl, rules.siteBase), site, charset});
+    }
 }
 
 void ReadAddressBox(ReaderContext& reader) {
@@ -163,6 +186,8 @@ void readNeighbour(ReaderContext& reader, QWidget* button, PageDirection localDi
     }
     ui.addressBox->setText(FromGbk(Tag(button)));
     std::string address = ToGbk(ui.addressBox->text());
+    // Another book's directory or page opened since may have moved the current site.
+    reader.reading.currentSiteIndex = reader.reading.chapterSite;
     ReadChapter(reader, address);
 }
 } // namespace

@@ -29,7 +29,7 @@ void addItem(const ReaderControls& ui, const QString& text, int number) {
 
 // One load; `fallback` marks the reload of the last good directory, which does not fall
 // back again, so a last directory that stopped loading cannot repeat without end.
-void loadDirectory(ReaderContext& reader, const std::string& address, bool fallback) {
+void loadDirectory(ReaderContext& reader, const std::string& address, int site, bool fallback) {
     const ReaderControls& ui = reader.controls;
     ReadingState& state = reader.reading;
     ui.directoryStatus->setText(QStringLiteral("正在读取..."));
@@ -48,7 +48,6 @@ void loadDirectory(ReaderContext& reader, const std::string& address, bool fallb
     }
     // Site, rules and address are taken before events run: a handler in between may read
     // another site's rules or open a chapter of another site.
-    const int site = state.currentSiteIndex;
     const DirectoryRules rules = ReadDirectoryRules(site);
     const PageCharset charset = ReadPageCharset(site);
     const std::string pageAddress = DirectoryPageAddress(address, site, rules.siteBase);
@@ -61,7 +60,8 @@ void loadDirectory(ReaderContext& reader, const std::string& address, bool fallb
         addItem(ui, QStringLiteral("读取出错！"), 0);
         // No second fetch once shut-down has asked loads to stop.
         if (!fallback && !state.directoryLoadStop) {
-            loadDirectory(reader, LastDirectoryBase(reader), true);
+            // The last good directory is read with its own site.
+            loadDirectory(reader, LastDirectoryBase(reader), state.directorySite, true);
             return;
         }
         ui.directoryStatus->hide();
@@ -106,12 +106,20 @@ std::string LastDirectoryBase(const ReaderContext& reader) {
 }
 
 void LoadChapterDirectory(ReaderContext& reader, const std::string& address) {
-    loadDirectory(reader, address, false);
+    loadDirectory(reader, address, reader.reading.currentSiteIndex, false);
 }
 
+// An address typed into the box names its site, as for 读取; the last good directory has its
+// own.
 void LoadDirectoryFromAddressBox(ReaderContext& reader) {
-    std::string address = ToGbk(reader.controls.addressBox->text());
-    LoadChapterDirectory(reader, address.empty() ? LastDirectoryBase(reader) : address);
+    const std::string address = ToGbk(reader.controls.addressBox->text());
+    if (address.empty()) {
+        loadDirectory(reader, LastDirectoryBase(reader), reader.reading.directorySite, false);
+        return;
+    }
+    const int site = SiteOfAddress(address).value_or(reader.reading.currentSiteIndex);
+    reader.reading.currentSiteIndex = site;
+    loadDirectory(reader, address, site, false);
 }
 
 } // namespace lanxi

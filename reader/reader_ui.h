@@ -2,6 +2,7 @@
 // What the reading code drives, handed over once by the window that owns the controls: the
 // widgets by their role (the design's names beside them), the few things it asks of that
 // window, and the state it keeps between commands.
+#include "reader/chapter_prefetch_ui.h"
 #include "reader/local_text.h"
 #include "reader/reading_state.h"
 
@@ -65,6 +66,7 @@ struct ReaderContext {
     ReadingState reading;
     LocalTextState local;
     PanelState panel;
+    ChapterPrefetch prefetch;
 };
 
 } // namespace lanxi

@@ -43,10 +43,12 @@ std::string ApplyHtmlFilterList(std::string_view text, std::string_view list) {
     normalised = gbk::replaceAll(normalised, "  ", " ");
 
     std::string result(text);
+    std::string replaced;
     for (const std::string& item : gbk::split(normalised, "|")) {
         std::vector<std::string> parts = gbk::split(item, "%&");
-        if (parts.size() == 2 && !parts[0].empty()) {
-            result = gbk::replaceAll(result, parts[0], parts[1], 1, -1, true);
+        if (parts.size() == 2 && !parts[0].empty() &&
+            gbk::replaceAllInto(replaced, result, parts[0], parts[1], 1, -1, true)) {
+            result.swap(replaced);
         }
     }
     return result;

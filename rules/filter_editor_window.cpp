@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QTextDocument>
 
 #include <QSignalBlocker>
 #include <algorithm>
@@ -78,6 +79,13 @@ void FilterEditorWindow::WidenHintBlanks() {
     hint->setText(text.left(first) + QString(count, enSpace) + text.mid(last));
 }
 
+// The box's text as typed: the plain-text view would also turn no-break spaces into blanks.
+QString FilterEditorWindow::boxText() const {
+    QString text = ui_->编辑框1->document()->toRawText();
+    text.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
+    return text;
+}
+
 void FilterEditorWindow::LoadFilterList() {
     shownSite_ = ui_->组合框1->currentIndex();
     const std::string list = ReadFilterList(shownSite_);
@@ -89,7 +97,7 @@ void FilterEditorWindow::LoadFilterList() {
 }
 
 bool FilterEditorWindow::SaveFilterList(int site) {
-    if (!WriteFilterList(site, ToGbk(ui_->编辑框1->toPlainText()))) {
+    if (!WriteFilterList(site, ToGbk(boxText()))) {
         AppDialogs().message(this, QStringLiteral("保存失败！"), QStringLiteral("错误"),
                              MessageIcon::Error);
         return false;
@@ -107,8 +115,7 @@ void FilterEditorWindow::MarkEdited() {
     if (loading_) {
         return;
     }
-    if (!state_.loadedFilterText.empty() &&
-        ToGbk(ui_->编辑框1->toPlainText()) != state_.loadedFilterText) {
+    if (!state_.loadedFilterText.empty() && ToGbk(boxText()) != state_.loadedFilterText) {
         state_.filterDirty = true;
     }
 }

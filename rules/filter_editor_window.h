@@ -43,6 +43,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString boxText() const;
     void WidenHintBlanks();
     void MarkEdited();
     void SwitchSite();

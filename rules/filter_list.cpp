@@ -1,5 +1,7 @@
 #include "rules/filter_list.h"
 
+#include "platform/file_io.h"
+#include "platform/ini_file.h"
 #include "rules/site_rules.h"
 #include "text/gbk_convert.h"
 #include "text/gbk_text.h"
@@ -8,8 +10,11 @@ namespace lanxi {
 
 using namespace literals;
 
+// Whole, not cut as rule reads are: a list saved back from the editor must keep its tail.
 std::string ReadFilterList(int site) {
-    return ReadRule("普通信息"_gbk, "HTML", "", site);
+    (void)ReadRule("普通信息"_gbk, "HTML", "", site); // writes a missing file from the defaults
+    const std::string text = ReadFileBytes(RulePath(site)).value_or(std::string());
+    return IniReadText(text, "普通信息"_gbk, "HTML", "", text.size());
 }
 
 bool WriteFilterList(int site, std::string_view gbkText) {

@@ -159,7 +159,8 @@ RegexMatch toMatch(const boost::match_results<Cursor>& found) {
     m.groups.reserve(found.size());
     for (size_t i = 0; i < found.size(); ++i) {
         const auto& g = found[static_cast<int>(i)];
-        m.groups.push_back(g.matched ? g.str() : std::string());
+        // From the bytes in one copy: sub_match::str() appends them one at a time.
+        m.groups.push_back(g.matched ? std::string(g.first, g.second) : std::string());
     }
     return m;
 }
@@ -182,11 +183,7 @@ public:
     }
 
 private:
-    void advanceTo(size_t offset) {
-        while (at_ < offset && at_ < text_.size()) {
-            at_ += gbk::characterWidth(text_, at_);
-        }
-    }
+    void advanceTo(size_t offset) { at_ = gbk::characterStartFrom(text_, at_, offset); }
     std::string_view text_;
     size_t at_ = 0;
 };

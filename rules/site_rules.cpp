@@ -1,5 +1,6 @@
 #include "rules/site_rules.h"
 
+#include "net/url.h"
 #include "platform/file_io.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -112,8 +113,15 @@ std::optional<int> SiteOfAddress(std::string_view address) {
         gbk::find(address, "https://", 1, true) != 1) {
         return std::nullopt;
     }
+    // A host that a rule file names belongs to that site, whatever its name says.
+    const std::string host = gbk::lower(UrlHost(address, true));
+    for (int site : {kSiteKanshuzhan, kSiteRdzw}) {
+        const std::string base = ReadRule("普通信息"_gbk, "网站地址"_gbk, "", site);
+        if (!base.empty() && gbk::lower(UrlHost(base, true)) == host) {
+            return site;
+        }
+    }
     return gbk::find(address, "kanshuzhan", 1, true) != gbk::kNotFound ? kSiteKanshuzhan
                                                                        : kSiteRdzw;
 }
-
 } // namespace lanxi

@@ -39,9 +39,10 @@ struct BookPageAddress {
 // site's when siteGiven is set, else the current SiteBaseAddress.
 BookPageAddress BookPageUrl(std::string_view bookId, std::string_view siteText, bool siteGiven);
 
-// The site an address the user gives belongs to: 1 when an absolute http(s) address names
-// "kanshuzhan" (ASCII case ignored), as a bookmark's site is told; 0 for another absolute
-// address; nullopt for a relative one, which keeps the site being read.
+// The site an address the user gives belongs to: the site whose rule file names its host
+// (with the port) as 网站地址; else 1 when the address holds "kanshuzhan" (ASCII case
+// ignored), as a bookmark's site is told, and 0 otherwise; nullopt for a relative address,
+// which keeps the site being read.
 std::optional<int> SiteOfAddress(std::string_view address);
 
 } // namespace lanxi

@@ -28,6 +28,11 @@ size_t characterWidth(std::string_view t, size_t i);
 // Whether byte offset `offset` (0-based) starts a character of `t`.
 bool isCharacterStart(std::string_view t, size_t offset);
 
+// The first character start at or after byte offset `offset`, given a character start `known`
+// at or before it (the text's size past its end). Only the lead bytes between the two are
+// looked at, so a scan that carries `known` forward stays linear.
+size_t characterStartFrom(std::string_view t, size_t known, size_t offset);
+
 Pos length(std::string_view t);
 // Empty s: 1 when the searched region is not empty, else -1.
 Pos find(std::string_view t, std::string_view s, Pos from = 1, bool ignoreCase = false);
@@ -38,6 +43,10 @@ std::string right(std::string_view t, Pos n);
 // count < 0 replaces every occurrence; an empty find text replaces nothing.
 std::string replaceAll(std::string_view t, std::string_view findText, std::string_view repl,
                        Pos from = 1, Pos count = -1, bool ignoreCase = false);
+// replaceAll into `out`. False, with `out` untouched, when nothing is replaced, so a chain of
+// replacements copies the text only for the find texts that occur. `out` must not hold t.
+bool replaceAllInto(std::string& out, std::string_view t, std::string_view findText,
+                    std::string_view repl, Pos from = 1, Pos count = -1, bool ignoreCase = false);
 std::string removeAt(std::string_view t, Pos start, Pos n);
 // Empty pieces at the start or in the middle are kept; the piece after a final
 // separator is not produced; an empty text gives no pieces.

@@ -9,6 +9,7 @@
 #include "tools/demo_site/demo_site.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -36,7 +37,8 @@ protected:
     void bringToFront(QWidget* w) {
         w->show();
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        // A window of the main window's counts as active with it; wait for the front itself.
+        ASSERT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }));
     }
     // Another window of the program takes the front.
     void frontToOther() {
@@ -99,6 +101,9 @@ TEST_F(ReaderKeysTest, BeforeTheFirstChapterEveryKeyDoesNothing) {
     QTest::mouseClick(ui().透明标签2, Qt::LeftButton);
     tick();
     const QString pane = ui().编辑框2->toPlainText();
+    // The keys are taken from the box with the focus, even while they do nothing.
+    ui().编辑框1->setText(QStringLiteral("abc"));
+    ui().编辑框1->setCursorPosition(1);
     for (auto [key, mods] : {std::pair{Qt::Key_Right, Qt::NoModifier},
                              {Qt::Key_Left, Qt::NoModifier},
                              {Qt::Key_Up, Qt::ControlModifier},
@@ -110,7 +115,8 @@ TEST_F(ReaderKeysTest, BeforeTheFirstChapterEveryKeyDoesNothing) {
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(window->bookshelfWindow(), nullptr);
     EXPECT_EQ(ui().编辑框2->toPlainText(), pane);
-    EXPECT_TRUE(ui().编辑框1->text().isEmpty());
+    EXPECT_EQ(ui().编辑框1->text(), QStringLiteral("abc"));
+    EXPECT_EQ(ui().编辑框1->cursorPosition(), 1);
 }
 
 TEST_F(ReaderKeysTest, ArrowsWalkAFinishedBookAndTheLastChapterGoesOnTheShelf) {
@@ -144,6 +150,27 @@ TEST_F(ReaderKeysTest, ArrowsWalkAFinishedBookAndTheLastChapterGoesOnTheShelf) {
     press(Qt::Key_Down, Qt::ControlModifier);
     ASSERT_NE(window->bookshelfWindow(), nullptr);
     EXPECT_TRUE(window->bookshelfWindow()->isVisible());
+}
+
+// A dialog of the reader's own in front keeps its keys: the reading-settings window here.
+TEST_F(ReaderKeysTest, TheSettingsWindowInFrontKeepsTheArrows) {
+    read("/Html/Book/2/2445/24450003.shtml");
+    tick();
+    ui().标题栏按钮_设置->click();
+    QWidget* settings = window->readingSettingsWindow();
+    ASSERT_NE(settings, nullptr);
+    bringToFront(settings);
+    tick();
+    auto* box = settings->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"));
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->moveCursor(QTextCursor::Start);
+    const QString address = ui().编辑框1->text();
+    QTest::keyClick(box, Qt::Key_Right);
+    EXPECT_EQ(box->textCursor().position(), 1);
+    EXPECT_EQ(ui().编辑框1->text(), address);
+    EXPECT_FALSE(window->keys().hotkeysRegistered());
+    settings->close();
 }
 
 TEST_F(ReaderKeysTest, CtrlUpBookmarksOnlyWhileTheButtonIsEnabled) {

@@ -84,9 +84,10 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaults) {
     EXPECT_EQ(RgbFromColourValue(s.textColour), (Rgb{0, 0, 128}));
     EXPECT_EQ(s.fontSize, 13);
     EXPECT_FALSE(s.directoryCollapsed);
+    EXPECT_TRUE(s.prefetchNextChapter);
 }
 
-TEST_F(SettingsFile, WritesTheSixKeysAndReadsThemBack) {
+TEST_F(SettingsFile, WritesTheSevenKeysAndReadsThemBack) {
     Settings s;
     s.lastAddress = "http://rdzw.localhost:8733//Html/Book/1/1/1.html";
     s.windowStyle = 2;
@@ -94,10 +95,12 @@ TEST_F(SettingsFile, WritesTheSixKeysAndReadsThemBack) {
     s.textColour = 255;
     s.fontSize = 26;
     s.directoryCollapsed = true;
+    s.prefetchNextChapter = false;
     ASSERT_TRUE(WriteSettings(SettingsPath(), s));
 
     const std::string expected = "[系统设置]\r\n内容背景=197121\r\n窗体风格=2\r\n文字颜色=255\r\n"
-                                 "文字大小=26\r\n收缩=真\r\n[用户记录]\r\n最后阅读="_gbk +
+                                 "文字大小=26\r\n收缩=真\r\n预读下一章=假\r\n[用户记录]\r\n"
+                                 "最后阅读="_gbk +
                                  s.lastAddress + "\r\n";
     EXPECT_EQ(test::ReadBytes(SettingsPath()), expected);
 
@@ -108,25 +111,32 @@ TEST_F(SettingsFile, WritesTheSixKeysAndReadsThemBack) {
     EXPECT_EQ(back.textColour, 255);
     EXPECT_EQ(back.fontSize, 26);
     EXPECT_TRUE(back.directoryCollapsed);
+    EXPECT_FALSE(back.prefetchNextChapter);
 }
 
 TEST_F(SettingsFile, ValuesAreReadLeniently) {
+    // 收缩 and 预读下一章 take the same words: only the exact word turns the default around.
     struct Case {
         std::string collapsed, style;
         bool expectCollapsed;
         long long expectStyle;
+        bool expectPrefetch;
     } cases[] = {
-        {"真", "1", true, 1},       {"true", "2abc", false, 2}, {"1", "abc", false, 0},
-        {" 真 ", "12.9", true, 12}, {"假", "-1", false, -1},
+        {"真", "1", true, 1, true},     {"true", "2abc", false, 2, true},
+        {"1", "abc", false, 0, true},   {" 真 ", "12.9", true, 12, true},
+        {"假", "-1", false, -1, false}, {" 假 ", "1", false, 1, false},
+        {"false", "1", false, 1, true}, {"", "1", false, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.collapsed + " / " + c.style);
         // Written by hand, as a user would, so blanks around a value stay in the file.
         test::WriteBytes(SettingsPath(), "[系统设置]\r\n收缩="_gbk + Utf8ToGbk(c.collapsed) +
-                                             "\r\n窗体风格="_gbk + c.style + "\r\n");
+                                             "\r\n窗体风格="_gbk + c.style + "\r\n预读下一章="_gbk +
+                                             Utf8ToGbk(c.collapsed) + "\r\n");
         Settings s = ReadSettings(SettingsPath());
         EXPECT_EQ(s.directoryCollapsed, c.expectCollapsed) << c.collapsed;
         EXPECT_EQ(s.windowStyle, c.expectStyle) << c.style;
+        EXPECT_EQ(s.prefetchNextChapter, c.expectPrefetch) << c.collapsed;
     }
 }
 

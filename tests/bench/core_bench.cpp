@@ -3,6 +3,7 @@
 #include "discover/category_page.h"
 #include "discover/search_page.h"
 #include "net/http_client.h"
+#include "reader/chapter_page.h"
 #include "reader/local_text.h"
 #include "rules/extraction.h"
 #include "rules/regex.h"
@@ -11,6 +12,7 @@
 #include "shelf/bookshelf_store.h"
 #include "support/demo_rules.h"
 #include "support/temp_home.h"
+#include "tests/text/gbk_text_reference.h"
 #include "text/gbk_convert.h"
 #include "text/gbk_text.h"
 #include "tools/demo_site/catalogue.h"
@@ -18,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -54,6 +57,18 @@ void BM_ApplyHtmlFilter_100KB(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyHtmlFilter_100KB)->Unit(benchmark::kMicrosecond);
 
+// The plain implementations the fast ones replaced, for the ratio in the same run.
+void BM_ApplyHtmlFilter_100KB_Plain(benchmark::State& state) {
+    test::TempHome home;
+    const std::string list = ReadRule("普通信息"_gbk, "HTML", "", 0);
+    const std::string page = chapterPage(100 * 1024);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(reference::ApplyHtmlFilterList(page, list));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_ApplyHtmlFilter_100KB_Plain)->Unit(benchmark::kMicrosecond);
+
 void BM_ApplyHtmlFilterWithRuleRead_100KB(benchmark::State& state) {
     test::TempHome home;
     const std::string page = chapterPage(100 * 1024);
@@ -73,6 +88,16 @@ void BM_ExtractBetween_1MB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_ExtractBetween_1MB)->Unit(benchmark::kMicrosecond);
+
+void BM_ExtractBetween_1MB_Plain(benchmark::State& state) {
+    const std::string page = chapterPage(1024 * 1024);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(reference::ExtractBetween(page, "<div id=\"BookText\">",
+                                                           "<script src=\"/js/gg2.js\"></script>"));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_ExtractBetween_1MB_Plain)->Unit(benchmark::kMicrosecond);
 
 void BM_FindAllDirectory_5000(benchmark::State& state) {
     std::string page;
@@ -105,6 +130,34 @@ void BM_ToFullWidth_10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_ToFullWidth_10MB)->Unit(benchmark::kMillisecond);
 
+void BM_ToFullWidth_10MB_Plain(benchmark::State& state) {
+    std::string text;
+    const std::string line = "Chapter 12: the road ~ home, 第十二章 回家的路\r\n"_gbk;
+    while (text.size() < 10 * 1024 * 1024) {
+        text += line;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(reference::toFullWidth(text));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ToFullWidth_10MB_Plain)->Unit(benchmark::kMillisecond);
+
+// A novel as local files hold it: Chinese paragraphs with a little Latin text.
+void BM_ToFullWidth_Novel_10MB(benchmark::State& state) {
+    std::string text;
+    const std::string paragraph =
+        "　　他抬起头，望着远处的群山，说道：“明天再走吧。”Chapter 12 ~ 夜色渐深。\r\n"_gbk;
+    while (text.size() < 10 * 1024 * 1024) {
+        text += paragraph;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gbk::toFullWidth(text));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ToFullWidth_Novel_10MB)->Unit(benchmark::kMillisecond);
+
 // Fetch-to-body time of a 100 KB page from the demo sites over loopback.
 void BM_FetchPage_100KB(benchmark::State& state) {
     test::TempHome home;
@@ -125,6 +178,64 @@ void BM_FetchPage_100KB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 100 * 1024));
 }
 BENCHMARK(BM_FetchPage_100KB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A demo chapter page of site 0 grown to 100 KB of text, taken apart as ReadChapter does
+// (title match, the three cuts, the replacement list), beside the loopback fetch of a 100 KB
+// page: the counter pipeline_per_fetch is the pipeline's time over the fetch's median.
+void BM_ChapterPipeline_100KB(benchmark::State& state) {
+    test::TempHome home;
+    demo::DemoSite site;
+    if (!site.start(0)) {
+        state.SkipWithError("the demo site did not start");
+        return;
+    }
+    const std::string host = "rdzw.localhost:" + std::to_string(site.port());
+    std::vector<double> fetches;
+    HttpRequest request;
+    request.url = "http://" + host + "/test/page?kb=100";
+    for (int i = 0; i < 101; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(HttpFetch(request));
+        fetches.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(fetches.begin(), fetches.begin() + 50, fetches.end());
+    const double fetchMedian = fetches[50];
+
+    const ChapterRules rules = ReadChapterRules(0);
+    const std::string address = "http://" + host + "/Html/Book/1/1234/12340007.shtml";
+    request.url = address;
+    std::string page = HttpFetch(request);
+    const std::string marker = "<div id=\"BookText\">";
+    const size_t body = page.find(marker);
+    if (body == std::string::npos) {
+        state.SkipWithError("the chapter page has no text");
+        return;
+    }
+    const std::string paragraph =
+        "&nbsp;&nbsp;&nbsp;&nbsp;他抬起头，望着远处的群山，&ldquo;明天再走吧。&rdquo;<br /><br />"_gbk;
+    std::string padding;
+    while (page.size() + padding.size() < 100 * 1024) {
+        padding += paragraph;
+    }
+    page.insert(body + marker.size(), padding);
+    const ChapterPage check = ParseChapterPage(page, rules, address);
+    if (!check.ok || !check.titleFound || check.nextLink.empty()) {
+        state.SkipWithError("the grown page did not parse");
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ParseChapterPage(page, rules, address));
+    }
+    const double perPage =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(state.iterations());
+    state.counters["fetch_us"] = fetchMedian * 1e6;
+    state.counters["pipeline_per_fetch"] = perPage / fetchMedian;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_ChapterPipeline_100KB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A 100 MB novel: Chinese paragraphs with some Latin text, one line break per paragraph.
 class LargeTextFile {

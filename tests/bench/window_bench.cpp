@@ -1,5 +1,6 @@
 // Speed of window operations, on Qt's offscreen platform.
 #include "app/main_window.h"
+#include "reader/chapter_ui.h"
 #include "reader/directory_ui.h"
 #include "shelf/bookmark_refresh.h"
 #include "shelf/bookshelf_store.h"
@@ -12,13 +13,17 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 using namespace lanxi::literals;
 
@@ -113,6 +118,62 @@ BENCHMARK(BM_ShelfRefreshInTheWindow_40Books)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
+
+// From a 下一章 click to the next chapter's text in the pane, the site answering every chapter
+// after 300 ms; the click comes once the page fetched ahead has arrived (argument 1) or with
+// fetching ahead off (argument 0). Each iteration is one click; the counters give the
+// spread over the clicks.
+void BM_NextChapterClick_300msSite(benchmark::State& state) {
+    const bool prefetch = state.range(0) != 0;
+    lanxi::test::TempHome home;
+    lanxi::demo::DemoOptions options;
+    options.chapterPageDelay = std::chrono::milliseconds(300);
+    lanxi::demo::DemoSite site(options);
+    if (!site.start(0)) {
+        state.SkipWithError("the demo sites did not start");
+        return;
+    }
+    lanxi::test::PointRulesAtPort(site.port());
+    MainWindow window;
+    window.show();
+    lanxi::ReaderContext& reader = window.reader();
+    reader.reading.currentSiteIndex = 0;
+    reader.reading.prefetchNextChapter = prefetch;
+    const std::string first =
+        "http://rdzw.localhost:" + std::to_string(site.port()) + "/Html/Book/2/2445/24450001.shtml";
+    std::vector<double> ms;
+    for (auto _ : state) {
+        std::string address = first;
+        lanxi::ReadChapter(reader, address);
+        while (reader.prefetch.busy()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        const QString before = reader.controls.readingPane->toPlainText();
+        QElapsedTimer clock;
+        clock.start();
+        reader.controls.nextButton->click();
+        const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(elapsed / 1000);
+        ms.push_back(elapsed);
+        if (reader.controls.readingPane->toPlainText() == before ||
+            !reader.controls.addressBox->text().endsWith(QStringLiteral("24450002.shtml"))) {
+            state.SkipWithError("the next chapter was not shown");
+            break;
+        }
+    }
+    if (!ms.empty()) {
+        std::sort(ms.begin(), ms.end());
+        state.counters["min_ms"] = ms.front();
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["max_ms"] = ms.back();
+    }
+}
+BENCHMARK(BM_NextChapterClick_300msSite)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
 
 } // namespace
 

@@ -166,6 +166,21 @@ TEST_F(SiteRules, LineBreaksInAFilterListAreStoredAsTheListsMark) {
     }
 }
 
+TEST_F(SiteRules, AnAddressBelongsToTheSiteThatNamesItsHostElseToTheOneItsNameSays) {
+    ASSERT_TRUE(WriteRule("普通信息"_gbk, "网站地址"_gbk, "http://mirror.example:8080", 1));
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"http://MIRROR.example:8080/files/1.html", 1}, // site 1's own host, any case
+        {"http://mirror.example/files/1.html", 0},      // another port is another host
+        {"https://www.kanshuzhan.localhost/x.html", 1}, {"http://KanShuZhan.example/x.html", 1},
+        {"http://rdzw.localhost:8733/Html/1.shtml", 0}, {"/Html/Book/1/1.shtml", std::nullopt},
+        {"kanshuzhan.localhost/x.html", std::nullopt},
+    };
+    for (const auto& [address, site] : cases) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(SiteOfAddress(address), site);
+    }
+}
+
 TEST_F(SiteRules, BookPageUrlUsesTheIdPrefixAndTheSiteBase) {
     const BookPageAddress a = BookPageUrl("12345", "1", true);
     EXPECT_EQ(a.url, "http://kanshuzhan.localhost:8733/bookinfo/1/12345.html");

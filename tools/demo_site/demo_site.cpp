@@ -11,7 +11,9 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace lanxi::demo {
@@ -49,6 +51,9 @@ struct DemoSite::Impl {
     std::thread thread;
     StopSignal stopping;
     int port = 0;
+    // Requests per "host path", for tests that count what the reader asked for.
+    mutable std::mutex countsMutex;
+    mutable std::map<std::string, int> counts;
 
     Page render(const PageRequest& page) const {
         if (page.host == "rdzw.localhost") {
@@ -71,6 +76,10 @@ struct DemoSite::Impl {
 
     void handle(const httplib::Request& request, httplib::Response& response) const {
         PageRequest page = ToPageRequest(request);
+        {
+            std::lock_guard lock(countsMutex);
+            ++counts[page.host + " " + page.path];
+        }
         if (page.path.rfind("/test/", 0) == 0 &&
             ServeTestEndpoint(page.path, request, response, stopping)) {
             return;
@@ -78,6 +87,9 @@ struct DemoSite::Impl {
         Page answer = render(page);
         if (answer.isBookPage && options.bookPageDelay.count() > 0) {
             stopping.waitFor(options.bookPageDelay);
+        }
+        if (answer.isChapterPage && options.chapterPageDelay.count() > 0) {
+            stopping.waitFor(options.chapterPageDelay);
         }
         response.status = answer.status;
         response.set_content(answer.body, answer.contentType);
@@ -146,6 +158,12 @@ bool DemoSite::start(int port) {
 
 int DemoSite::port() const {
     return impl_->server ? impl_->port : 0;
+}
+
+int DemoSite::requestCount(std::string_view host, std::string_view path) const {
+    std::lock_guard lock(impl_->countsMutex);
+    const auto found = impl_->counts.find(HostName(host) + " " + NormalisePath(path));
+    return found == impl_->counts.end() ? 0 : found->second;
 }
 
 void DemoSite::stop() {

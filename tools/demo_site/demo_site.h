@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace lanxi::demo {
 
@@ -14,6 +15,8 @@ struct DemoOptions {
     // How long both novel sites hold back a book's information page, as a slow site would;
     // every other page comes at once. stop() cuts a wait short.
     std::chrono::milliseconds bookPageDelay{0};
+    // The same for a chapter page of either novel site.
+    std::chrono::milliseconds chapterPageDelay{0};
     // 下载方式= of the update page: "打开网页" (the download page) or "下载文件" (the signed
     // archive /update.zip, offered only with a version newer than the program's). UTF-8.
     std::string downloadMode = "打开网页";
@@ -34,6 +37,9 @@ public:
     int port() const;
     // Stops serving and returns promptly, also while requests are being held open.
     void stop();
+    // How many requests have come for `path` on `host` since the site was made (any case;
+    // the path without its query, as the pages read it).
+    int requestCount(std::string_view host, std::string_view path) const;
 
 private:
     struct Impl;

@@ -179,7 +179,12 @@ Page BookFile(int site, const std::vector<std::string>& parts) {
         return Directory(*book);
     }
     int chapter = ChapterOfFile(*book, parts[5], ".html");
-    return chapter > 0 ? Chapter(*book, chapter) : NotFoundPage();
+    if (chapter <= 0) {
+        return NotFoundPage();
+    }
+    Page answer = Chapter(*book, chapter);
+    answer.isChapterPage = true;
+    return answer;
 }
 
 } // namespace

@@ -21,7 +21,8 @@ struct Page {
     int status = 200;
     std::string contentType;
     std::string body;
-    bool isBookPage = false; // a book's information page, which DemoOptions may hold back
+    bool isBookPage = false;    // a book's information page, which DemoOptions may hold back
+    bool isChapterPage = false; // a chapter, which DemoOptions may hold back
 };
 
 // Text of a query parameter, empty when absent.

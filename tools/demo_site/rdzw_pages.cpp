@@ -174,7 +174,12 @@ Page BookFile(const PageRequest& request, int site, const std::vector<std::strin
         return Directory(*book);
     }
     int chapter = ChapterOfFile(*book, parts[4], ".shtml");
-    return chapter > 0 ? Chapter(request, *book, chapter) : NotFoundPage();
+    if (chapter <= 0) {
+        return NotFoundPage();
+    }
+    Page answer = Chapter(request, *book, chapter);
+    answer.isChapterPage = true;
+    return answer;
 }
 
 } // namespace
