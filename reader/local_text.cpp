@@ -4,12 +4,24 @@
 #include "text/gbk_convert.h"
 #include "text/gbk_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace lanxi {
 namespace {
 
 bool isAscii(std::string_view bytes) {
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
+    // Eight bytes at a time: a Latin file is read to its end here.
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ULL) {
+            return false;
+        }
+    }
+    for (; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
             return false;
         }
     }
@@ -48,26 +60,34 @@ size_t mendPageEdge(std::string_view text, size_t offset) {
     return offset;
 }
 
+// The encoding the bytes are converted from, and the length of the byte-order mark to drop;
+// no encoding when they are taken as GBK.
+const char* localCharset(std::string_view bytes, size_t& mark) {
+    const auto startsWith = [&](std::string_view m) { return bytes.substr(0, m.size()) == m; };
+    mark = 0;
+    if (startsWith("\xEF\xBB\xBF")) {
+        mark = 3;
+        return "UTF-8";
+    }
+    if (startsWith("\xFF\xFE")) {
+        mark = 2;
+        return "UTF-16LE";
+    }
+    if (startsWith("\xFE\xFF")) {
+        mark = 2;
+        return "UTF-16BE";
+    }
+    if (!isAscii(bytes) && IsValidUtf8(bytes)) {
+        return "UTF-8";
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::string LocalFileText(std::string_view bytes) {
-    const auto startsWith = [&](std::string_view mark) {
-        return bytes.substr(0, mark.size()) == mark;
-    };
-    const char* charset = nullptr;
     size_t mark = 0;
-    if (startsWith("\xEF\xBB\xBF")) {
-        charset = "UTF-8";
-        mark = 3;
-    } else if (startsWith("\xFF\xFE")) {
-        charset = "UTF-16LE";
-        mark = 2;
-    } else if (startsWith("\xFE\xFF")) {
-        charset = "UTF-16BE";
-        mark = 2;
-    } else if (!isAscii(bytes) && IsValidUtf8(bytes)) {
-        charset = "UTF-8";
-    }
+    const char* charset = localCharset(bytes, mark);
     if (!charset) {
         return std::string(bytes);
     }
@@ -78,6 +98,11 @@ std::optional<std::string> ReadLocalText(const std::filesystem::path& path) {
     std::optional<std::string> bytes = ReadFileBytes(path);
     if (!bytes) {
         return std::nullopt;
+    }
+    size_t mark = 0;
+    if (!localCharset(*bytes, mark)) {
+        // GBK is taken byte for byte: no copy of a file that may be hundreds of megabytes.
+        return gbk::toFullWidth(gbk::untilNul(*bytes));
     }
     return gbk::toFullWidth(gbk::untilNul(LocalFileText(*bytes)));
 }

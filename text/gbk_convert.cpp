@@ -1,6 +1,8 @@
 #include "text/gbk_convert.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 #include <map>
 #include <memory>
@@ -132,6 +134,16 @@ bool IsValidUtf8(std::string_view bytes) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
             ++i;
+            // A run of ASCII (Latin text, markup) goes eight bytes at a time; looked for only
+            // after an ASCII byte, so Chinese text pays nothing for it.
+            while (i + 8 <= n) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, bytes.data() + i, 8);
+                if (word & 0x8080808080808080ULL) {
+                    break;
+                }
+                i += 8;
+            }
             continue;
         }
         size_t len = 0;

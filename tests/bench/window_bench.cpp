@@ -22,6 +22,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -174,6 +175,43 @@ BENCHMARK(BM_NextChapterClick_300msSite)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(9);
+
+// A 100 MB GBK novel opened through the main window, until its first page is in the reading
+// pane and painted.
+void BM_OpenLocalText_100MB_Window(benchmark::State& state) {
+    lanxi::test::TempHome home;
+    const std::string paragraph =
+        "　　他抬起头，望着远处的群山，说道：“明天再走吧。”Chapter 12 ~ 夜色渐深。\r\n"_gbk;
+    std::string text;
+    text.reserve(100u * 1024 * 1024 + paragraph.size());
+    while (text.size() < 100u * 1024 * 1024) {
+        text += paragraph;
+    }
+    const std::filesystem::path path = home.root() / "novel.txt";
+    lanxi::test::WriteBytes(path, text);
+    text = std::string();
+
+    MainWindow window;
+    window.show();
+    QApplication::processEvents();
+    auto* pane = window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框2"));
+    for (auto _ : state) {
+        window.OpenGiven(QString::fromStdString(path.string()));
+        QApplication::processEvents();
+        if (!pane->toPlainText().startsWith(QStringLiteral("　　他抬起头"))) {
+            state.SkipWithError("the first page was not shown");
+            break;
+        }
+        state.PauseTiming();
+        pane->clear();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenLocalText_100MB_Window)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace
 
