@@ -11,14 +11,18 @@ namespace lanxi {
 
 using namespace literals;
 
-std::string EncodeKeyword(std::string_view gbk) {
+namespace {
+
+// Letters and digits stay, every other byte becomes %XX. In the program's own text a second
+// byte is encoded whatever it looks like: it belongs to its character. Bytes of another
+// charset have no such walk; every byte stands alone.
+std::string percentEncode(std::string_view bytes, bool programText) {
     static const char* const hex = "0123456789ABCDEF";
     std::string out;
-    out.reserve(gbk.size() * 3);
-    for (size_t i = 0; i < gbk.size(); ++i) {
-        const auto c = static_cast<unsigned char>(gbk[i]);
-        // A second byte is encoded whatever it looks like: it belongs to its character.
-        const bool secondByte = i > 0 && !gbk::isCharacterStart(gbk, i);
+    out.reserve(bytes.size() * 3);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const bool secondByte = programText && i > 0 && !gbk::isCharacterStart(bytes, i);
         const bool plain =
             (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         if (plain && !secondByte) {
@@ -32,25 +36,15 @@ std::string EncodeKeyword(std::string_view gbk) {
     return out;
 }
 
+} // namespace
+
+std::string EncodeKeyword(std::string_view gbk) {
+    return percentEncode(gbk, true);
+}
+
 std::string EncodeSiteKeyword(std::string_view text, const PageCharset& charset) {
     const std::string bytes = ToSiteCharset(text, charset);
-    if (bytes == text) {
-        return EncodeKeyword(text);
-    }
-    // Bytes of another charset: no GBK character walk, every byte stands alone.
-    static const char* const hex = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-            out += ch;
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return bytes == text ? percentEncode(text, true) : percentEncode(bytes, false);
 }
 
 SearchRules ReadSearchRules(int site) {

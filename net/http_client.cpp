@@ -276,6 +276,8 @@ HttpResult PerformHttpRequest(const HttpRequest& request, const std::atomic<bool
     cookies.attach(h);
 
     const CURLcode code = curl_easy_perform(h);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     handle.reset();
     if (transfer.sawSetCookie) {
         cookies.save();
@@ -285,6 +287,7 @@ HttpResult PerformHttpRequest(const HttpRequest& request, const std::atomic<bool
         return result;
     }
     result.completed = true;
+    result.status = static_cast<int>(status);
     result.body = std::move(transfer.body);
     result.headers = std::move(transfer.headers);
     return result;

@@ -47,6 +47,7 @@ struct HttpResult {
     HttpError error = HttpError::None; // None exactly when completed
     std::string body;
     std::string headers; // raw header block of the final response, CR LF separated
+    int status = 0;      // the final response's status code
 };
 
 inline constexpr int kDefaultTimeoutSeconds = 90;
@@ -76,6 +77,7 @@ std::string FetchPageText(std::string_view url);
 struct FetchPageResult {
     std::string text;
     HttpError error = HttpError::None;
+    int status = 0; // the response's status code, 0 when none came
 };
 FetchPageResult FetchPage(std::string_view url);
 

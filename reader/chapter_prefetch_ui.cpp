@@ -3,11 +3,11 @@
 #include "net/http_client.h"
 #include "platform/threads.h"
 #include "platform/window_thread_ui.h"
+#include "rules/site_page.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,31 +15,12 @@ namespace lanxi {
 
 namespace {
 
-// "HTTP/1.1 200 OK" -> 200; 0 when the block does not start with a status line.
-int statusOf(std::string_view headers) {
-    const size_t blank = headers.find(' ');
-    if (headers.rfind("HTTP/", 0) != 0 || blank == std::string_view::npos) {
-        return 0;
-    }
-    int status = 0;
-    for (size_t i = blank + 1; i < headers.size() && headers[i] >= '0' && headers[i] <= '9'; ++i) {
-        status = status * 10 + (headers[i] - '0');
-    }
-    return status;
-}
-
+// A passing error page (500, 503) would stand for the chapter for minutes; the click's own
+// fetch may well get the real one.
 std::string fetchSitePage(const std::string& address, const PageCharset& charset,
                           const std::atomic<bool>& cancel) {
-    HttpRequest request;
-    request.url = SiteRequestAddress(address, charset);
-    const HttpResult r = PerformHttpRequest(request, &cancel);
-    // A passing error page (500, 503) would stand for the chapter for minutes; the click's own
-    // fetch may well get the real one.
-    const int status = statusOf(r.headers);
-    if (!r.completed || status < 200 || status > 299) {
-        return {};
-    }
-    return DecodeSitePage(r.body, r.headers, charset);
+    FetchPageResult r = FetchSitePage(address, charset, &cancel);
+    return r.status >= 200 && r.status <= 299 ? std::move(r.text) : std::string();
 }
 
 bool sameCharset(const PageCharset& a, const PageCharset& b) {

@@ -187,11 +187,12 @@ std::string SiteRequestAddress(std::string_view address, const PageCharset& char
     return ToSiteCharset(address, charset);
 }
 
-FetchPageResult FetchSitePage(std::string_view address, const PageCharset& charset) {
+FetchPageResult FetchSitePage(std::string_view address, const PageCharset& charset,
+                              const std::atomic<bool>* cancel) {
     HttpRequest request;
     request.url = SiteRequestAddress(address, charset);
-    const HttpResult r = PerformHttpRequest(request);
-    return {DecodeSitePage(r.body, r.headers, charset), r.error};
+    const HttpResult r = PerformHttpRequest(request, cancel);
+    return {DecodeSitePage(r.body, r.headers, charset), r.error, r.status};
 }
 
 FetchPageResult FetchSitePage(std::string_view address, int site) {

@@ -5,6 +5,7 @@
 // The program's text is GB18030, of which GBK is a part, so GBK pages pass unchanged.
 #include "net/http_client.h"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -53,7 +54,9 @@ std::string ToSiteCharset(std::string_view text, const PageCharset& charset);
 std::string SiteRequestAddress(std::string_view address, const PageCharset& charset);
 
 // A plain GET of a page of the site, decoded as above; the error says why nothing came.
-FetchPageResult FetchSitePage(std::string_view address, const PageCharset& charset);
+// Setting `cancel` ends the request (the caller then bounds the wait itself).
+FetchPageResult FetchSitePage(std::string_view address, const PageCharset& charset,
+                              const std::atomic<bool>* cancel = nullptr);
 // The same with the site's charset read from its rule file first.
 FetchPageResult FetchSitePage(std::string_view address, int site);
 

@@ -154,6 +154,20 @@ bool readSite(const Command& c, int& site, Failure& failure) {
     return true;
 }
 
+// --page, 1 when not given.
+bool readPage(const Command& c, int& page, Failure& failure) {
+    page = 1;
+    if (auto text = option(c, "page")) {
+        auto number = wholeNumber(*text);
+        if (!number || *number < 1) {
+            failure = {kUsageError, "--page needs a page number from 1 on, not: " + *text};
+            return false;
+        }
+        page = *number;
+    }
+    return true;
+}
+
 Failure fileFailure(FileReadError error, const std::string& name) {
     if (error == FileReadError::TooLarge) {
         return {kInputError, "file too large (over " +
@@ -521,13 +535,8 @@ int runSearch(const Command& c, Failure& failure) {
         }
     }
     int pageNumber = 1;
-    if (auto text = option(c, "page")) {
-        auto number = wholeNumber(*text);
-        if (!number || *number < 1) {
-            failure = {kUsageError, "--page needs a page number from 1 on, not: " + *text};
-            return failure.code;
-        }
-        pageNumber = *number;
+    if (!readPage(c, pageNumber, failure)) {
+        return failure.code;
     }
     const std::string text = Utf8ToGbk(c.positional[0]);
     if (text.empty()) {
@@ -588,13 +597,8 @@ int runCategory(const Command& c, Failure& failure) {
         }
     }
     int pageNumber = 1;
-    if (auto text = option(c, "page")) {
-        auto number = wholeNumber(*text);
-        if (!number || *number < 1) {
-            failure = {kUsageError, "--page needs a page number from 1 on, not: " + *text};
-            return failure.code;
-        }
-        pageNumber = *number;
+    if (!readPage(c, pageNumber, failure)) {
+        return failure.code;
     }
     const CategoryRules rules = ReadCategoryRules();
     const std::string address = CategoryAddress(rules, *category, pageNumber);
@@ -691,13 +695,8 @@ int runNotice(const Command& c, Failure& failure) {
 
 int runTxt(const Command& c, Failure& failure) {
     int pageNumber = 1;
-    if (auto text = option(c, "page")) {
-        auto number = wholeNumber(*text);
-        if (!number || *number < 1) {
-            failure = {kUsageError, "--page needs a page number from 1 on, not: " + *text};
-            return failure.code;
-        }
-        pageNumber = *number;
+    if (!readPage(c, pageNumber, failure)) {
+        return failure.code;
     }
     const std::optional<std::string> loaded = ReadLocalText(c.positional[0]);
     if (!loaded) {
