@@ -105,44 +105,6 @@ std::unique_ptr<curl_slist, SlistDeleter> headerList(const PreparedHeaders& prep
     return std::unique_ptr<curl_slist, SlistDeleter>(list);
 }
 
-HttpError errorOf(CURLcode code, const Transfer& transfer) {
-    if (transfer.tooLarge) {
-        return HttpError::TooLarge; // libcurl reports only that the body was not taken
-    }
-    switch (code) {
-    case CURLE_OK:
-        return HttpError::None;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return HttpError::HostNotFound;
-    case CURLE_COULDNT_CONNECT:
-        return HttpError::Refused;
-    case CURLE_OPERATION_TIMEDOUT:
-        return HttpError::TimedOut;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_SHUTDOWN_FAILED:
-    case CURLE_USE_SSL_FAILED:
-        return HttpError::Tls;
-    case CURLE_TOO_MANY_REDIRECTS:
-        return HttpError::TooManyRedirects;
-    case CURLE_ABORTED_BY_CALLBACK:
-        return HttpError::Cancelled;
-    default:
-        return HttpError::Other;
-    }
-}
-
 // The texts below name these limits.
 static_assert(kMaxRedirects == 10);
 static_assert(kMaxBodyBytes == 64u * 1024 * 1024);
@@ -283,7 +245,7 @@ HttpResult PerformHttpRequest(const HttpRequest& request, const std::atomic<bool
         cookies.save();
     }
     if (code != CURLE_OK) {
-        result.error = errorOf(code, transfer);
+        result.error = HttpErrorOf(code, transfer.tooLarge);
         return result;
     }
     result.completed = true;

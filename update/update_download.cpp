@@ -57,33 +57,6 @@ int onProgress(void* user, curl_off_t downloadTotal, curl_off_t, curl_off_t, cur
     return t->cancel && t->cancel->load() ? 1 : 0;
 }
 
-HttpError errorOf(CURLcode code, const Transfer& t) {
-    if (t.tooLarge) {
-        return HttpError::TooLarge;
-    }
-    switch (code) {
-    case CURLE_OK:
-        return HttpError::None;
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return HttpError::HostNotFound;
-    case CURLE_COULDNT_CONNECT:
-        return HttpError::Refused;
-    case CURLE_OPERATION_TIMEDOUT:
-        return HttpError::TimedOut;
-    case CURLE_TOO_MANY_REDIRECTS:
-        return HttpError::TooManyRedirects;
-    case CURLE_FILESIZE_EXCEEDED:
-        return HttpError::TooLarge;
-    case CURLE_ABORTED_BY_CALLBACK:
-        return HttpError::Cancelled;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-        return HttpError::Tls;
-    default:
-        return HttpError::Other;
-    }
-}
-
 struct EasyDeleter {
     void operator()(CURL* h) const { curl_easy_cleanup(h); }
 };
@@ -137,8 +110,8 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
         result.completed = true;
         return result;
     }
-    result.error =
-        t.writeFailed || (code == CURLE_OK && !closed) ? HttpError::Other : errorOf(code, t);
+    result.error = t.writeFailed || (code == CURLE_OK && !closed) ? HttpError::Other
+                                                                  : HttpErrorOf(code, t.tooLarge);
     if (result.error == HttpError::None) {
         result.error = HttpError::Other;
     }
